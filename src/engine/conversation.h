@@ -1,0 +1,30 @@
+#pragma once
+// The conversation state owned by whoever runs the conversation (the main
+// window or the console). Field names are the program's historical ones.
+
+#include "knowledge/record_list.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ilvea {
+
+struct Conversation {
+    RecordList DATA;
+    // Index of the last record right after the last load or seeding; records
+    // 0..NUMOFLINES are the loaded range that candidates come from.
+    std::int32_t NUMOFLINES = 0;
+    RecordList REPLACEMENTS;
+    std::vector<std::string> REPLACEMENTSA;
+    std::vector<std::string> REPLACEMENTSB;
+    std::vector<std::string> THERESULTS;
+    // One score per record index; grows with DATA (no fixed cap).
+    std::vector<std::int32_t> SCORE;
+    std::array<std::string, 6> TRACKSUBJECT;
+    std::string SUBJECTS;
+    std::string MYRESULT;
+};
+
+} // namespace ilvea

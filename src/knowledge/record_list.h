@@ -1,0 +1,52 @@
+#pragma once
+// An ordered list of text lines with stable indices, held compactly (one byte
+// buffer plus offsets) so that memories of millions of lines load and save fast.
+// File form: UTF-8; CR LF, LF and lone CR end a line; a final line break adds no
+// entry; a UTF-8 byte-order mark is remembered and written back, a UTF-16 one is
+// decoded; every entry is written followed by CR LF; nothing is trimmed.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ilvea {
+
+class RecordList {
+public:
+    std::size_t size() const { return offsets_.size() - 1; }
+    bool empty() const { return size() == 0; }
+    std::string_view at(std::size_t index) const {
+        return std::string_view(bytes_).substr(offsets_[index], offsets_[index + 1] - offsets_[index]);
+    }
+    std::string_view operator[](std::size_t index) const { return at(index); }
+
+    void append(std::string_view line);
+    void clear();
+    void reserve(std::size_t lines, std::size_t bytes);
+
+    bool hadByteOrderMark() const { return byteOrderMark_; }
+    void setByteOrderMark(bool mark) { byteOrderMark_ = mark; }
+
+    // Replaces the content with the lines of `fileBytes` (file form above).
+    void parse(std::string_view fileBytes);
+    // The file form of the content.
+    std::string serialize() const;
+
+    // Throws FileError naming the path when the file cannot be read.
+    void loadFromFile(const std::filesystem::path& path);
+    // Atomic replace: a temporary file beside `path`, flushed, then renamed over
+    // it. Throws FileError naming the path and leaves the old file intact on failure.
+    void saveToFile(const std::filesystem::path& path) const;
+
+    std::vector<std::string> toVector() const;
+
+private:
+    std::string bytes_;
+    std::vector<std::uint64_t> offsets_{0};
+    bool byteOrderMark_ = false;
+};
+
+} // namespace ilvea
