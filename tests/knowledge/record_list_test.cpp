@@ -1,0 +1,164 @@
+#include "knowledge/file_error.h"
+#include "knowledge/record_list.h"
+#include "support/temp_data_dir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ilvea {
+namespace {
+
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+struct FileFormCase {
+    const char* name;
+    std::string file;
+    Lines lines;
+    bool byteOrderMark;
+    std::string saved;
+};
+
+// CR LF is one break; a lone LF and a lone CR are one break each.
+const FileFormCase kFileFormCases[] = {
+    {"crlf", "a\r\nb\r\n", {"a", "b"}, false, "a\r\nb\r\n"},
+    {"lf", "a\nb\n", {"a", "b"}, false, "a\r\nb\r\n"},
+    {"lone cr", "a\rb\r", {"a", "b"}, false, "a\r\nb\r\n"},
+    {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}, false, "a\r\nb\r\nc\r\nd\r\n"},
+    {"final line without break", "a\r\nb", {"a", "b"}, false, "a\r\nb\r\n"},
+    {"empty file", "", {}, false, ""},
+    {"only a break", "\r\n", {""}, false, "\r\n"},
+    {"empty lines kept",
+     "a\r\n\r\n\nb\r\n\r\n",
+     {"a", "", "", "b", ""},
+     false,
+     "a\r\n\r\n\r\nb\r\n\r\n"},
+    {"two lone crs", "\r\r", {"", ""}, false, "\r\n\r\n"},
+    {"lf then cr", "\n\r", {"", ""}, false, "\r\n\r\n"},
+    {"cr before crlf", "a\r\r\nb", {"a", "", "b"}, false, "a\r\n\r\nb\r\n"},
+    {"nothing trimmed", " a \t\x01\r\n  ", {" a \t\x01", "  "}, false, " a \t\x01\r\n  \r\n"},
+    {"other bytes kept", "x\0y\xC3(\n"s, {"x\0y\xC3("s}, false, "x\0y\xC3(\r\n"s},
+    {"utf-8 mark kept",
+     "\xEF\xBB\xBF\xC3\xA4\r\nb",
+     {"\xC3\xA4", "b"},
+     true,
+     "\xEF\xBB\xBF\xC3\xA4\r\nb\r\n"},
+    {"utf-8 mark only", "\xEF\xBB\xBF", {}, true, ""},
+    {"utf-8 mark not at start", "a\xEF\xBB\xBF\n", {"a\xEF\xBB\xBF"}, false, "a\xEF\xBB\xBF\r\n"},
+    // UTF-16 is decoded; the list is written back as UTF-8 with a UTF-8 mark.
+    {"utf-16 le",
+     "\xFF\xFEh\0i\0\r\0\n\0\xE9\0"s,
+     {"hi", "\xC3\xA9"},
+     true,
+     "\xEF\xBB\xBFhi\r\n\xC3\xA9\r\n"},
+    {"utf-16 be with surrogate pair",
+     "\xFE\xFF\0a\0\r\xD8\x3D\xDE\0\0\n"s,
+     {"a", "\xF0\x9F\x98\x80"},
+     true,
+     "\xEF\xBB\xBF"
+     "a\r\n\xF0\x9F\x98\x80\r\n"},
+    {"utf-16 broken units",
+     "\xFF\xFE\0\xDCz\0!"s,
+     {"\xEF\xBF\xBDz\xEF\xBF\xBD"},
+     true,
+     "\xEF\xBB\xBF\xEF\xBF\xBDz\xEF\xBF\xBD\r\n"},
+};
+
+TEST(RecordList, ParsesAndWritesTheFileForm) {
+    for (const auto& c : kFileFormCases) {
+        SCOPED_TRACE(c.name);
+        RecordList list;
+        list.parse(c.file);
+        EXPECT_EQ(list.toVector(), c.lines);
+        EXPECT_EQ(list.size(), c.lines.size());
+        EXPECT_EQ(list.empty(), c.lines.empty());
+        EXPECT_EQ(list.hadByteOrderMark(), c.byteOrderMark);
+        EXPECT_EQ(list.serialize(), c.saved);
+
+        // What is written reads back as the same list.
+        RecordList again;
+        again.parse(c.saved);
+        EXPECT_EQ(again.toVector(), c.lines);
+        EXPECT_EQ(again.hadByteOrderMark(), c.byteOrderMark && !c.lines.empty());
+    }
+}
+
+TEST(RecordList, FilesRoundTripThroughLoadAndSave) {
+    test::TempDataDir dir;
+    for (const auto& c : kFileFormCases) {
+        SCOPED_TRACE(c.name);
+        dir.write("memory.txt", c.file);
+        RecordList list;
+        list.append("stale");
+        list.loadFromFile(dir.file("memory.txt"));
+        EXPECT_EQ(list.toVector(), c.lines);
+        EXPECT_EQ(list.hadByteOrderMark(), c.byteOrderMark);
+        list.saveToFile(dir.file("memory.txt"));
+        EXPECT_EQ(dir.read("memory.txt"), c.saved);
+    }
+}
+
+TEST(RecordList, AppendKeepsIndicesStableAndDuplicates) {
+    RecordList list;
+    list.parse("one\ntwo\n");
+    list.append("");
+    list.append("two");
+    list.append(list.at(0)); // a view into the list's own storage
+    EXPECT_EQ(list.toVector(), (Lines{"one", "two", "", "two", "one"}));
+    EXPECT_EQ(list[1], "two");
+    EXPECT_EQ(list.serialize(), "one\r\ntwo\r\n\r\ntwo\r\none\r\n");
+
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.serialize(), "");
+    list.append("x");
+    EXPECT_EQ(list.toVector(), Lines{"x"});
+}
+
+TEST(RecordList, ByteOrderMarkFollowsTheLastFileRead) {
+    RecordList list;
+    list.parse("\xEF\xBB\xBF" "a\n");
+    ASSERT_TRUE(list.hadByteOrderMark());
+    list.parse("a\n");
+    EXPECT_FALSE(list.hadByteOrderMark());
+    list.setByteOrderMark(true);
+    EXPECT_EQ(list.serialize(), "\xEF\xBB\xBF"
+                                "a\r\n");
+}
+
+TEST(RecordList, ManyLinesKeepTheirBytesAndBoundaries) {
+    std::string file;
+    Lines expected;
+    const char* breaks[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < 5000; ++i) {
+        expected.push_back(std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26) +
+                           std::to_string(i));
+        file += expected.back() + breaks[i % 3];
+    }
+    RecordList list;
+    list.parse(file);
+    EXPECT_EQ(list.toVector(), expected);
+}
+
+TEST(RecordList, UnreadableFileThrowsNamingThePathAndKeepsTheContent) {
+    test::TempDataDir dir;
+    std::filesystem::create_directory(dir.file("folder.txt"));
+    for (const char* name : {"missing.txt", "folder.txt"}) {
+        SCOPED_TRACE(name);
+        RecordList list;
+        list.append("kept");
+        try {
+            list.loadFromFile(dir.file(name));
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), dir.file(name));
+            EXPECT_NE(std::string(error.what()).find(dir.file(name).string()), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(list.toVector(), Lines{"kept"});
+    }
+}
+
+} // namespace
+} // namespace ilvea
