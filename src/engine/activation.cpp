@@ -1,0 +1,71 @@
+#include "engine/turn.h"
+#include "knowledge/data_files.h"
+#include "knowledge/replacements.h"
+#include "knowledge/seed.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+namespace ilvea {
+
+namespace {
+
+// Whether to read the file. Anything but a clear "no such file" counts as present,
+// so that a file that is there but cannot be reached is reported by the load.
+bool present(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+std::int32_t lastIndexOf(const RecordList& list) {
+    constexpr auto limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (list.size() > limit)
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(list.size()) - 1;
+}
+
+// NUMOFLINES always describes the DATA that is there, and every loaded record has a
+// score slot, even when a later step fails.
+void markLoaded(Conversation& c) {
+    c.NUMOFLINES = lastIndexOf(c.DATA);
+    if (c.SCORE.size() < c.DATA.size())
+        c.SCORE.resize(c.DATA.size(), 0);
+}
+
+} // namespace
+
+void reloadFromDataFiles(Conversation& c) {
+    c.DATA = RecordList();
+    c.REPLACEMENTS = RecordList();
+    c.REPLACEMENTSA = {};
+    c.REPLACEMENTSB = {};
+    markLoaded(c);
+
+    c.SUBJECTS.clear();
+
+    const std::filesystem::path replacements = dataFile(kReplacementsFile);
+    if (present(replacements)) {
+        c.REPLACEMENTS.loadFromFile(replacements);
+        c.REPLACEMENTSA.reserve(c.REPLACEMENTS.size());
+        c.REPLACEMENTSB.reserve(c.REPLACEMENTS.size());
+        for (std::size_t i = 0; i < c.REPLACEMENTS.size(); ++i) {
+            ReplacementPair pair = splitReplacementLine(c.REPLACEMENTS[i]);
+            c.REPLACEMENTSA.push_back(std::move(pair.left));
+            c.REPLACEMENTSB.push_back(std::move(pair.right));
+        }
+    }
+
+    const std::filesystem::path memory = dataFile(kMemoryFile);
+    if (present(memory)) {
+        c.DATA.loadFromFile(memory);
+        markLoaded(c);
+    } else {
+        BUILDMAINDATA(c.DATA);
+        markLoaded(c);
+        c.DATA.saveToFile(memory);
+    }
+}
+
+} // namespace ilvea

@@ -1,0 +1,151 @@
+#include "engine/turn.h"
+#include "knowledge/file_error.h"
+#include "knowledge/seed.h"
+#include "knowledge/write_failure.h"
+#include "support/temp_data_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ilvea {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::string seedFile() {
+    std::string file;
+    for (std::string_view record : seedRecords())
+        file.append(record).append("\r\n");
+    return file;
+}
+
+// State an earlier activation and turns could have left behind.
+Conversation usedConversation() {
+    Conversation c;
+    for (int i = 0; i < 40; ++i)
+        c.DATA.append("old ~ record");
+    c.NUMOFLINES = 39;
+    c.REPLACEMENTS.append("old = new");
+    c.REPLACEMENTSA = {"old"};
+    c.REPLACEMENTSB = {"new"};
+    c.THERESULTS = {"old ~ record"};
+    c.SCORE.assign(50, 7);
+    c.SUBJECTS = "s=bio.sbj";
+    return c;
+}
+
+TEST(Activation, FirstStartSeedsMemoryFile) {
+    test::TempDataDir dir;
+    Conversation c = usedConversation();
+    reloadFromDataFiles(c);
+
+    EXPECT_EQ(dir.read("memory.txt"), seedFile());
+    ASSERT_EQ(c.DATA.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(c.DATA[i], seedRecords()[i]);
+    EXPECT_EQ(c.NUMOFLINES, 9);
+    EXPECT_EQ(c.SUBJECTS, "");
+    EXPECT_TRUE(c.REPLACEMENTS.empty());
+    EXPECT_TRUE(c.REPLACEMENTSA.empty());
+    EXPECT_TRUE(c.REPLACEMENTSB.empty());
+    EXPECT_EQ(c.THERESULTS, Lines{"old ~ record"}); // not the activation's business
+    EXPECT_EQ(c.SCORE.size(), 50u);                 // never shrinks
+
+    // The next activation loads the file it wrote.
+    reloadFromDataFiles(c);
+    EXPECT_EQ(c.DATA.toVector(), Lines(seedRecords().begin(), seedRecords().end()));
+    EXPECT_EQ(dir.read("memory.txt"), seedFile());
+}
+
+TEST(Activation, ExistingEmptyMemoryIsLoadedAndNotSeeded) {
+    test::TempDataDir dir;
+    dir.write("memory.txt", "");
+    Conversation c = usedConversation();
+    reloadFromDataFiles(c);
+    EXPECT_TRUE(c.DATA.empty());
+    EXPECT_EQ(c.NUMOFLINES, -1);
+    EXPECT_EQ(dir.read("memory.txt"), "");
+}
+
+TEST(Activation, MemoryLinesAreLoadedInFileOrder) {
+    test::TempDataDir dir;
+    std::string file;
+    for (int i = 0; i < 99; ++i)
+        file += "line " + std::to_string(i) + " ~ answer\r\n";
+    file += "\r\n"; // the hundredth line is empty
+    dir.write("memory.txt", file);
+    Conversation c;
+    reloadFromDataFiles(c);
+    ASSERT_EQ(c.DATA.size(), 100u);
+    EXPECT_EQ(c.DATA[0], "line 0 ~ answer");
+    EXPECT_EQ(c.DATA[98], "line 98 ~ answer");
+    EXPECT_EQ(c.DATA[99], "");
+    EXPECT_EQ(c.NUMOFLINES, 99);
+    EXPECT_GE(c.SCORE.size(), 100u);
+    EXPECT_EQ(dir.read("memory.txt"), file);
+}
+
+TEST(Activation, ReplacementPairsStayAlignedWithTheirLines) {
+    test::TempDataDir dir;
+    dir.write("replacements.txt", "u = you\n = x\nabcde\n\nim = i am = really\n");
+    dir.write("memory.txt", "a ~ b\r\n");
+    Conversation c = usedConversation();
+    reloadFromDataFiles(c);
+    EXPECT_EQ(c.REPLACEMENTS.toVector(),
+              (Lines{"u = you", " = x", "abcde", "", "im = i am = really"}));
+    EXPECT_EQ(c.REPLACEMENTSA, (Lines{"u", "", "", "", "im"}));
+    EXPECT_EQ(c.REPLACEMENTSB, (Lines{"you", "x", "cde", "", "i am = really"}));
+    EXPECT_EQ(c.DATA.toVector(), Lines{"a ~ b"});
+    EXPECT_EQ(c.NUMOFLINES, 0);
+}
+
+TEST(Activation, UnreadableReplacementsStopsBeforeTheMemory) {
+    test::TempDataDir dir;
+    fs::create_directory(dir.file("replacements.txt"));
+    Conversation c = usedConversation();
+    EXPECT_THROW(reloadFromDataFiles(c), FileError);
+    // Steps 1 and 2 happened; the memory step did not.
+    EXPECT_TRUE(c.DATA.empty());
+    EXPECT_TRUE(c.REPLACEMENTS.empty());
+    EXPECT_TRUE(c.REPLACEMENTSA.empty());
+    EXPECT_EQ(c.SUBJECTS, "");
+    EXPECT_FALSE(dir.exists("memory.txt"));
+    // The loaded range never points past the records that are there.
+    EXPECT_EQ(c.NUMOFLINES, -1);
+}
+
+TEST(Activation, UnreadableMemoryKeepsTheReplacementPairs) {
+    test::TempDataDir dir;
+    dir.write("replacements.txt", "u = you\r\n");
+    fs::create_directory(dir.file("memory.txt"));
+    Conversation c = usedConversation();
+    try {
+        reloadFromDataFiles(c);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), dir.file("memory.txt"));
+    }
+    EXPECT_EQ(c.REPLACEMENTSA, Lines{"u"});
+    EXPECT_EQ(c.REPLACEMENTSB, Lines{"you"});
+    EXPECT_TRUE(c.DATA.empty());
+    EXPECT_EQ(c.NUMOFLINES, -1);
+}
+
+TEST(Activation, MemoryThatCannotBeCreatedKeepsTheSeedInMemory) {
+    test::TempDataDir dir;
+    Conversation c = usedConversation();
+    {
+        test::FileSizeLimit limit(16); // the seed is larger: the save fails whoever runs this
+        EXPECT_THROW(reloadFromDataFiles(c), FileError);
+    }
+    EXPECT_FALSE(dir.exists("memory.txt"));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_EQ(c.DATA.size(), 10u);
+    EXPECT_EQ(c.NUMOFLINES, 9);
+}
+
+} // namespace
+} // namespace ilvea
