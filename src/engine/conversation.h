@@ -2,6 +2,7 @@
 // The conversation state owned by whoever runs the conversation (the main
 // window or the console). Field names are the program's historical ones.
 
+#include "engine/score_index.h"
 #include "knowledge/record_list.h"
 
 #include <array>
@@ -25,6 +26,8 @@ struct Conversation {
     std::array<std::string, 6> TRACKSUBJECT;
     std::string SUBJECTS;
     std::string MYRESULT;
+    // Derived from DATA; lets a turn score only the records that can win.
+    ScoreIndex scoreIndex;
 };
 
 } // namespace ilvea

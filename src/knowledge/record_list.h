@@ -10,16 +10,46 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ilvea {
 
 class RecordList {
 public:
+    RecordList() = default;
+    // A copy gets its own generation: its content may grow apart from the original's.
+    RecordList(const RecordList& other)
+        : bytes_(other.bytes_), offsets_(other.offsets_), byteOrderMark_(other.byteOrderMark_) {}
+    RecordList& operator=(const RecordList& other) {
+        bytes_ = other.bytes_;
+        offsets_ = other.offsets_;
+        byteOrderMark_ = other.byteOrderMark_;
+        generation_ = nextGeneration();
+        return *this;
+    }
+    // A moved-from list is left empty, never without its leading offset.
+    RecordList(RecordList&& other) noexcept
+        : bytes_(std::move(other.bytes_)), offsets_(std::move(other.offsets_)),
+          byteOrderMark_(other.byteOrderMark_), generation_(other.generation_) {
+        other.offsets_.assign(1, 0);
+        other.generation_ = nextGeneration();
+    }
+    RecordList& operator=(RecordList&& other) noexcept {
+        bytes_ = std::move(other.bytes_);
+        offsets_ = std::move(other.offsets_);
+        byteOrderMark_ = other.byteOrderMark_;
+        generation_ = other.generation_;
+        other.offsets_.assign(1, 0);
+        other.generation_ = nextGeneration();
+        return *this;
+    }
+
     std::size_t size() const { return offsets_.size() - 1; }
     bool empty() const { return size() == 0; }
     std::string_view at(std::size_t index) const {
-        return std::string_view(bytes_).substr(offsets_[index], offsets_[index + 1] - offsets_[index]);
+        return std::string_view(bytes_).substr(offsets_[index],
+                                               offsets_[index + 1] - offsets_[index]);
     }
     std::string_view operator[](std::size_t index) const { return at(index); }
 
@@ -43,10 +73,17 @@ public:
 
     std::vector<std::string> toVector() const;
 
+    // Changes whenever the content is replaced rather than appended to, so that
+    // structures built over the list know when to start again.
+    std::uint64_t generation() const { return generation_; }
+
 private:
+    static std::uint64_t nextGeneration();
+
     std::string bytes_;
     std::vector<std::uint64_t> offsets_{0};
     bool byteOrderMark_ = false;
+    std::uint64_t generation_ = nextGeneration();
 };
 
 } // namespace ilvea

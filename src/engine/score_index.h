@@ -1,0 +1,69 @@
+#pragma once
+// An index over the memory that lets a turn score only the records that can
+// possibly win, with results identical to scoring every record afresh.
+//
+// A record's score is its word matches (10 per input word that is a
+// space-delimited token of its question text), small bonuses ("$v", the subject)
+// and a length penalty. Records that share no word with the input, carry no
+// "$v" and do not contain the subject score 0 or less and can never be
+// candidates, so only the records found through the index need a score.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ilvea {
+
+class RecordList;
+
+class ScoreIndex {
+public:
+    // Brings the index up to date with `data`: records appended since the last
+    // call are added; a list whose content was replaced is indexed afresh.
+    void sync(const RecordList& data);
+
+    // Length of the record's question text (its padded line cut before the
+    // first " s=", else before the first " ~ ", else empty).
+    std::uint32_t questionLength(std::size_t record) const { return questionLength_[record]; }
+
+    // Records (ascending) whose question text holds `token` between spaces.
+    const std::vector<std::uint32_t>* postings(std::string_view token) const;
+
+    // Records (ascending) that contain "$v".
+    const std::vector<std::uint32_t>& markedRecords() const { return marked_; }
+
+    // Records (ascending) whose padded line contains `subject`; cached per subject.
+    const std::vector<std::uint32_t>& recordsContaining(const RecordList& data,
+                                                        const std::string& subject);
+
+    std::size_t indexedCount() const { return questionLength_.size(); }
+
+    // Per-turn scratch space: word points and bonuses accumulated per record,
+    // with an epoch per record so nothing has to be cleared between turns.
+    std::vector<std::int32_t> points;
+    std::vector<std::uint32_t> epochOf;
+    std::uint32_t epoch = 0;
+
+private:
+    void clear();
+    void indexRecord(std::uint32_t record, std::string_view line);
+    std::uint32_t tokenId(std::string_view token);
+
+    std::uint64_t generation_ = 0;
+    std::vector<std::uint32_t> questionLength_;
+    std::vector<std::uint32_t> marked_;
+    std::unordered_map<std::string, std::uint32_t> tokenIds_;
+    std::vector<std::vector<std::uint32_t>> postings_;
+
+    struct SubjectRecords {
+        std::size_t coveredCount = 0;
+        std::vector<std::uint32_t> records;
+    };
+    std::unordered_map<std::string, SubjectRecords> subjects_;
+    std::string padded_;
+};
+
+} // namespace ilvea

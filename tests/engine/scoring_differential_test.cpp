@@ -1,0 +1,162 @@
+// The indexed scoring must give exactly what scoring every record afresh gives:
+// the same trace lines, candidates in the same order, and the same subject
+// history, over many random memories, inputs and multi-turn runs.
+
+#include "engine/indexed_scoring.h"
+#include "engine/turn.h"
+#include "knowledge/seed.h"
+#include "support/recording_host.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ilvea {
+namespace {
+
+const std::vector<std::string> kWords = {
+    "you",        "are",       "who",     "how",   "old",          "a",         "the", "i",
+    "am",         "you?",      "hello",   "ä",     "\xc3\x84pfel", "show",      "me",  "can",
+    "see",        "s=bio.sbj", "s=x.sbj", "s=",    ".sbj",         "p=cat.jpg", "~",   "$v",
+    "motivation", "x$vy",      "\tyou",   "you\t", "s=bio.sbjx",   "ilvea",     "is",  "there"};
+const std::vector<std::string> kSeparators = {" ", " ", " ", "  ", "\t", "", " ~ ", "~", " s="};
+const std::vector<std::string> kSubjects = {"",     "s=bio.sbj",      "s=x.sbj",
+                                            ".sbj", "s=religion.sbj", "s=flatearth.sbj"};
+
+class RandomCases {
+public:
+    explicit RandomCases(unsigned seed) : random_(seed) {}
+
+    std::size_t below(std::size_t bound) { return random_() % bound; }
+
+    std::string text(std::size_t maxWords, const std::vector<std::string>& separators) {
+        std::string out;
+        const std::size_t n = below(maxWords + 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0)
+                out += separators[below(separators.size())];
+            out += kWords[below(kWords.size())];
+        }
+        return out;
+    }
+
+    std::string record(const std::vector<std::string>& earlier) {
+        switch (below(10)) {
+        case 0:
+            return earlier.empty() ? "" : earlier[below(earlier.size())];
+        case 1:
+            return text(6, kSeparators);
+        case 2:
+            return "";
+        default: {
+            std::string line = text(5, {" "});
+            if (below(2))
+                line += " " + kSubjects[1 + below(kSubjects.size() - 1)];
+            if (below(4) == 0)
+                line += " p=cat.jpg";
+            line += below(6) ? " ~ " : "~";
+            line += text(5, kSeparators);
+            return line;
+        }
+        }
+    }
+
+    std::string input() {
+        std::string out = below(4) ? " " : "";
+        out += text(5, {" ", " ", "  ", "   "});
+        out += below(3) ? " " : "  ";
+        return out;
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+struct ScoringRun {
+    test::RecordingHost host;
+    std::string INPUT;
+};
+
+void expectSameScoring(Conversation& literal, Conversation& indexed, const std::string& INPUT,
+                       const std::string& context) {
+    ScoringRun a{{}, INPUT};
+    ScoringRun b{{}, INPUT};
+    literal.THERESULTS.clear();
+    indexed.THERESULTS.clear();
+    const std::size_t reset = literal.NUMOFLINES < 0 ? 0 : std::size_t(literal.NUMOFLINES) + 1;
+    if (literal.SCORE.size() < reset)
+        literal.SCORE.resize(reset);
+    std::fill(literal.SCORE.begin(), literal.SCORE.begin() + reset, 0);
+    scoreAndCollect(literal, a.INPUT, a.host);
+    scoreAndCollectIndexed(indexed, b.INPUT, b.host);
+    ASSERT_EQ(a.host.traces, b.host.traces) << context;
+    ASSERT_EQ(literal.THERESULTS, indexed.THERESULTS) << context;
+    ASSERT_EQ(literal.TRACKSUBJECT, indexed.TRACKSUBJECT) << context;
+    ASSERT_EQ(a.INPUT, b.INPUT) << context;
+}
+
+TEST(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        RandomCases random(seed);
+        Conversation literal;
+        std::vector<std::string> lines;
+        const std::size_t size = random.below(40);
+        for (std::size_t i = 0; i < size; ++i) {
+            lines.push_back(random.record(lines));
+            literal.DATA.append(lines.back());
+        }
+        literal.NUMOFLINES = static_cast<std::int32_t>(size) - 1;
+        for (auto& slot : literal.TRACKSUBJECT)
+            slot = kSubjects[random.below(kSubjects.size())];
+        Conversation indexed = literal;
+
+        for (int turn = 0; turn < 12; ++turn) {
+            const std::string subject = kSubjects[random.below(kSubjects.size())];
+            literal.SUBJECTS = indexed.SUBJECTS = subject;
+            const std::string INPUT = random.input();
+            const std::string context = "seed " + std::to_string(seed) + " turn " +
+                                        std::to_string(turn) + " input '" + INPUT + "' subject '" +
+                                        subject + "'";
+            expectSameScoring(literal, indexed, INPUT, context);
+            if (HasFatalFailure())
+                return;
+
+            // What happens between turns: learning, re-seeding, reloading.
+            switch (random.below(6)) {
+            case 0:
+            case 1: {
+                const std::string learnt = random.record(lines);
+                literal.DATA.append(learnt);
+                indexed.DATA.append(learnt);
+                break;
+            }
+            case 2:
+                BUILDMAINDATA(literal.DATA);
+                BUILDMAINDATA(indexed.DATA);
+                break;
+            case 3: {
+                // A reload: the same or edited content in a new list.
+                RecordList reloaded = literal.DATA;
+                if (!reloaded.empty() && random.below(2)) {
+                    RecordList edited;
+                    for (std::size_t i = 0; i < reloaded.size(); ++i)
+                        edited.append(i == reloaded.size() / 2 ? random.record(lines)
+                                                               : std::string(reloaded[i]));
+                    reloaded = edited;
+                }
+                literal.DATA = reloaded;
+                indexed.DATA = reloaded;
+                literal.NUMOFLINES = indexed.NUMOFLINES =
+                    static_cast<std::int32_t>(reloaded.size()) - 1;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ilvea
