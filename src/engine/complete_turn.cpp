@@ -1,0 +1,37 @@
+#include "engine/replacement_pairs.h"
+#include "engine/score_table.h"
+#include "engine/turn.h"
+#include "knowledge/data_files.h"
+#include "knowledge/file_error.h"
+#include "knowledge/text.h"
+
+namespace ilvea {
+
+TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view inputBoxText,
+                         std::string shown, TurnHost& host) {
+    INPUT = applyReplacementPairs(c, lowerAscii(INPUT));
+
+    TurnOutcome outcome;
+    outcome.shown = std::move(shown);
+    outcome.learnt = trim(INPUT) + " ~ " + trim(c.MYRESULT);
+    c.DATA.append(outcome.learnt);
+    ensureScoreForEveryRecord(c);
+
+    // The log keeps the input box exactly as typed.
+    outcome.logLine = "user input:=  ";
+    outcome.logLine.append(inputBoxText);
+    outcome.logLine.append("   bots response:= ");
+    outcome.logLine.append(c.MYRESULT);
+    try {
+        appendLogLine(outcome.logLine);
+    } catch (const FileError& error) {
+        // The exchange is already learnt and shown; a lost log line must not cost the reply.
+        host.reportError(error.what());
+    }
+
+    host.pumpMessages();
+    host.speak(c.MYRESULT);
+    return outcome;
+}
+
+} // namespace ilvea
