@@ -33,7 +33,8 @@ cmake --build "$asan"
 
 step "tests (ASan + UBSan)"
 # Packaging does not depend on how the code was compiled: checked once above.
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}" \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$repo/scripts/lsan.supp:print_suppressions=0}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   ctest --test-dir "$asan" --output-on-failure --label-exclude package
 
