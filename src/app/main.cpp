@@ -1,1 +1,54 @@
-int main() { return 0; }
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/version.h"
+#include "app/window_mode.h"
+#include "speech/speaker.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int chatInTerminal(bool trace, bool mute) {
+    const std::unique_ptr<ilvea::Speaker> speaker = ilvea::openConsoleSpeaker(mute, std::cerr);
+    return ilvea::runConsole(ilvea::ConsoleSession{
+        .in = std::cin,
+        .out = std::cout,
+        .err = std::cerr,
+        .trace = trace,
+        .speaker = speaker.get(),
+        .hour = ilvea::localHour(),
+        .seed = static_cast<std::uint32_t>(std::time(nullptr)),
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using Mode = ilvea::CommandLine::Mode;
+    const ilvea::CommandLine options =
+        ilvea::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.mode) {
+    case Mode::Help:
+        std::cout << ilvea::usageText();
+        return 0;
+    case Mode::Version:
+        std::cout << ilvea::versionReport();
+        return 0;
+    case Mode::Invalid:
+        std::cerr << "ilvea: " << options.error << "\nTry 'ilvea --help' for more information.\n";
+        return 2;
+    case Mode::Console:
+        return chatInTerminal(options.trace, options.mute);
+    case Mode::Window:
+        break;
+    }
+    if (!ilvea::displayAvailable(std::getenv)) {
+        std::cerr << "ilvea: no display found, chatting in the terminal instead\n";
+        return chatInTerminal(false, false);
+    }
+    return ilvea::runWindow(argc, argv);
+}

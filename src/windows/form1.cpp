@@ -1,0 +1,503 @@
+#include "windows/form1.h"
+
+#include "engine/turn.h"
+#include "knowledge/data_files.h"
+#include "knowledge/seed.h"
+#include "speech/speaker.h"
+#include "windows/error_report.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/form4.h"
+#include "windows/guarded_timer.h"
+#include "windows/window_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTime>
+#include <QVBoxLayout>
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+// The built-in picture lives in a static library; its resource has to be
+// registered by hand or the linker drops it.
+static void registerBuiltInResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace ilvea {
+namespace {
+
+constexpr auto kFarewell = "Thank you for chatting, good bye for now.";
+
+QFrame* panel(QFrame::Shadow shadow) {
+    auto* frame = new QFrame;
+    frame->setFrameStyle(QFrame::Panel | shadow);
+    return frame;
+}
+
+// A layout without margins that makes `child` fill `parent`.
+void fill(QWidget* parent, QWidget* child) {
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(parent->contentsMargins());
+    layout->setSpacing(0);
+    layout->addWidget(child);
+}
+
+QPlainTextEdit* memo(const QString& text, Qt::ScrollBarPolicy verticalScrollBar) {
+    auto* box = new QPlainTextEdit(text);
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(16);
+    box->setFont(font);
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Text, Qt::black);
+    box->setPalette(colours);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setVerticalScrollBarPolicy(verticalScrollBar);
+    return box;
+}
+
+bool isLeftClick(QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+} // namespace
+
+TForm1::Environment TForm1::defaultEnvironment() {
+    return Environment{
+        [] { return openEspeakSpeaker(); },
+        [] { return QTime::currentTime().hour(); },
+        [](int code) { QCoreApplication::exit(code); },
+    };
+}
+
+TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
+    registerBuiltInResources();
+    setWindowTitle(QStringLiteral("Ilvea (V1.54)"));
+    buildLayout();
+    buildMenu();
+    // The client area is 617 x 312 below the menu bar, at its laid-out place.
+    resize(617, 312 + menuBar()->sizeHint().height());
+    move(315, 126);
+    Timer1 =
+        std::make_unique<GuardedTimer>(500, true, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer2 =
+        std::make_unique<GuardedTimer>(6000, false, [this] { guarded([this] { Timer2Timer(); }); });
+    Timer3 =
+        std::make_unique<GuardedTimer>(6000, false, [this] { guarded([this] { Timer3Timer(); }); });
+    Timer4 = std::make_unique<GuardedTimer>(3600000, false,
+                                            [this] { guarded([this] { Timer4Timer(); }); });
+    FormCreate();
+    createSideWindows();
+}
+
+TForm1::~TForm1() {
+    Memo2->removeEventFilter(this);
+    for (QWidget* window : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
+                            static_cast<QWidget*>(Form4.get())})
+        window->removeEventFilter(this);
+}
+
+void TForm1::buildLayout() {
+    Splitter1 = new QSplitter(Qt::Horizontal);
+    Splitter1->setHandleWidth(7);
+    Splitter1->setChildrenCollapsible(false);
+    setCentralWidget(Splitter1);
+
+    Panel1 = panel(QFrame::Raised);
+    Splitter3 = new QSplitter(Qt::Vertical);
+    Splitter3->setHandleWidth(7);
+    Splitter3->setChildrenCollapsible(false);
+    fill(Panel1, Splitter3);
+
+    Panel5 = panel(QFrame::Plain);
+    Panel5->setFrameStyle(QFrame::NoFrame);
+    Image1 = new QLabel;
+    Image1->setAccessibleName(QStringLiteral("Picture"));
+    Image1->setScaledContents(true);
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/ilvea/builtin.jpg")));
+    fill(Panel5, Image1);
+
+    Panel6 = panel(QFrame::Raised);
+    Panel7 = new QFrame;
+    Panel7->setAccessibleName(QStringLiteral("Debug strip"));
+    Panel7->setFixedHeight(27);
+    auto* column = new QVBoxLayout(Panel6);
+    column->setContentsMargins(Panel6->contentsMargins());
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(Panel7);
+    // Laid out but never shown.
+    Button1 = new QPushButton(QStringLiteral("Convert data"), Panel6);
+    Button1->setGeometry(8, 20, 121, 29);
+    Button1->hide();
+
+    Splitter3->addWidget(Panel5);
+    Splitter3->addWidget(Panel6);
+    Splitter3->setStretchFactor(1, 1);
+    Splitter3->setSizes({232, 71});
+
+    Panel2 = panel(QFrame::Raised);
+    Splitter2 = new QSplitter(Qt::Vertical);
+    Splitter2->setHandleWidth(5);
+    Splitter2->setChildrenCollapsible(false);
+    fill(Panel2, Splitter2);
+    Panel3 = panel(QFrame::Raised);
+    Memo1 = memo(QStringLiteral("Messages will appear here."), Qt::ScrollBarAsNeeded);
+    Memo1->setAccessibleName(QStringLiteral("Messages"));
+    fill(Panel3, Memo1);
+    Panel4 = panel(QFrame::Raised);
+    Memo2 = memo(QStringLiteral("Type your messages here."), Qt::ScrollBarAlwaysOn);
+    Memo2->setAccessibleName(QStringLiteral("Your message"));
+    fill(Panel4, Memo2);
+    Splitter2->addWidget(Panel3);
+    Splitter2->addWidget(Panel4);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({154, 151});
+
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(Panel2);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({144, 466});
+
+    Memo2->installEventFilter(this);
+    Image1->installEventFilter(this);
+    Panel7->installEventFilter(this);
+}
+
+void TForm1::buildMenu() {
+    MenuItem2 = menuBar()->addMenu(QStringLiteral("System"));
+    MenuItem4 = MenuItem2->addAction(QStringLiteral("Memory"));
+    MenuItem6 = MenuItem2->addAction(QStringLiteral("Speech"));
+    MenuItem6->setCheckable(true);
+    MenuItem6->setChecked(true);
+    MenuItem3 = MenuItem2->addAction(QStringLiteral("Random Messages"));
+    MenuItem3->setCheckable(true);
+    MenuItem5 = MenuItem2->addAction(QStringLiteral("About"));
+    N1 = MenuItem2->addSeparator();
+    MenuItem1 = MenuItem2->addAction(QStringLiteral("Exit"));
+
+    auto bind = [this](QAction* item, void (TForm1::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, item, handler](bool checked) {
+            // A checkable action flips itself before it reports the click; the
+            // handlers own the check marks, so give the old state back first.
+            if (item->isCheckable()) {
+                const QSignalBlocker quiet(item);
+                item->setChecked(!checked);
+            }
+            guarded([this, handler] { (this->*handler)(); });
+        });
+        connect(item, &QAction::enabledChanged, this,
+                [this] { guarded([this] { MainMenu1Change(); }); });
+    };
+    bind(MenuItem4, &TForm1::MenuItem4Click);
+    bind(MenuItem6, &TForm1::MenuItem6Click);
+    bind(MenuItem3, &TForm1::MenuItem3Click);
+    bind(MenuItem5, &TForm1::MenuItem5Click);
+    bind(MenuItem1, &TForm1::MenuItem1Click);
+    // Items added or removed later count as a change of the menu; check marks do not.
+    MenuItem2->installEventFilter(this);
+}
+
+void TForm1::createSideWindows() {
+    Form2 = std::make_unique<TForm2>();
+    Form3 = std::make_unique<TForm3>();
+    Form4 = std::make_unique<TForm4>();
+    for (QWidget* window : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
+                            static_cast<QWidget*>(Form4.get())})
+        window->installEventFilter(this);
+}
+
+template <typename Handler> void TForm1::guarded(Handler handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        reportError(QString::fromStdString(error.what()));
+    }
+}
+
+void TForm1::FormCreate() {
+    conversation.DATA = RecordList();
+    conversation.THERESULTS.clear();
+    // Each step stands on its own: a failing one is reported and the rest still run.
+    try {
+        speaker_ = environment_.openSpeaker();
+    } catch (const std::exception& error) {
+        reportError(QString::fromStdString(error.what()));
+    }
+    if (!speaker_)
+        speaker_ = std::make_unique<SilentSpeaker>();
+    guarded([this] { loadPicture(dataFile(kStartupPicture)); });
+    guarded([] { createLogIfMissing(); });
+    std::seed_seq seed{
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+        static_cast<std::uint64_t>(std::random_device{}())};
+    random_.seed(seed);
+}
+
+void TForm1::FormActivate() {
+    reloadFromDataFiles(conversation);
+    Timer3->setInterval(300000);
+}
+
+void TForm1::Memo2KeyPress(QChar& Key) {
+    Timer2->setEnabled(false);
+    Timer3->setEnabled(false);
+    Timer4->setEnabled(false);
+    if (Key == QLatin1Char('\r')) {
+        Key = QChar();
+        runEnterTurn();
+    }
+    Timer3->setEnabled(true);
+    Timer4->setEnabled(true);
+}
+
+void TForm1::runEnterTurn() {
+    WindowHost host(*this);
+    // Whatever happens in the turn, its trace reaches the debug window and the
+    // keys typed meanwhile are delivered afterwards.
+    struct TurnEnd {
+        TForm1& form;
+        WindowHost& host;
+        ~TurnEnd() {
+            form.turnRunning_ = false;
+            form.Form4->appendTraceLines(host.traceLines);
+            for (auto& key : form.heldKeys_)
+                QCoreApplication::postEvent(form.Memo2, key.release());
+            form.heldKeys_.clear();
+        }
+    } end{*this, host};
+    turnRunning_ = true;
+
+    runTurn(conversation, Memo2->toPlainText().toStdString(), host);
+    Memo2->clear();
+    if (MenuItem3->isChecked()) {
+        Timer2->setInterval(1000 + static_cast<int>(randomBelow(5000)));
+        Timer2->setEnabled(true);
+    }
+}
+
+void TForm1::MenuItem4Click() {
+    saveMemory();
+    Timer2->setEnabled(false);
+    Timer4->setEnabled(false);
+    showSideWindow(Form2.get());
+}
+
+void TForm1::MenuItem6Click() {
+    toggle(MenuItem6);
+}
+
+void TForm1::MenuItem3Click() {
+    toggle(MenuItem3);
+}
+
+void TForm1::MenuItem5Click() {
+    Timer2->setEnabled(false);
+    Timer4->setEnabled(false);
+    showSideWindow(Form3.get());
+}
+
+void TForm1::MenuItem1Click() {
+    Memo1->setPlainText(QString::fromUtf8(kFarewell));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Speak(kFarewell);
+    Timer1->setEnabled(false);
+    Timer2->setEnabled(false);
+    saveMemory();
+    environment_.exitProgram(0);
+}
+
+void TForm1::Image1Click() {
+    const std::uint32_t number = 1 + randomBelow(24);
+    loadPicture(dataFile("ilvea" + std::to_string(number) + ".jpg"));
+}
+
+void TForm1::Panel7Click() {
+    showSideWindow(Form4.get());
+    MenuItem3->setChecked(false);
+}
+
+void TForm1::MainMenu1Change() {
+    Timer2->setEnabled(false);
+}
+
+void TForm1::Timer1Timer() {
+    // The greeting waits for the first load of the data files and never breaks into a turn.
+    if (!activatedOnce_ || turnRunning_)
+        return;
+    focusMemo2();
+    Memo2->clear();
+    Timer1->setInterval(20000);
+    const std::string greeting = greetingForHour(environment_.currentHour());
+    showMessageText(greeting);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Speak(greeting);
+    Timer1->setEnabled(false);
+    Timer4->setEnabled(true);
+}
+
+void TForm1::Timer2Timer() {
+    Memo1->clear();
+    WindowHost host(*this);
+    const std::optional<std::string> message = drawRandomMessage(conversation, host);
+    if (!message) {
+        Timer2->setEnabled(false);
+        return;
+    }
+    showMessageText(*message);
+    Speak(*message);
+    if (MenuItem3->isChecked())
+        Timer2->setInterval(2000 + static_cast<int>(randomBelow(30000)));
+    else
+        Timer2->setEnabled(false);
+}
+
+void TForm1::Timer3Timer() {
+    conversation.SUBJECTS.clear();
+}
+
+void TForm1::Timer4Timer() {
+    BUILDMAINDATA(conversation.DATA);
+    saveMemory();
+    focusMemo2();
+}
+
+void TForm1::Speak(std::string_view text) {
+    if (MenuItem6->isChecked())
+        speaker_->speak(text);
+}
+
+void TForm1::showMessageText(std::string_view text) {
+    Memo1->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TForm1::loadPicture(const std::filesystem::path& file) {
+    QPixmap picture;
+    if (!picture.load(QString::fromStdString(file.string())))
+        throw std::runtime_error("Cannot load the picture \"" + file.string() + "\"");
+    Image1->setPixmap(picture);
+}
+
+std::uint32_t TForm1::randomBelow(std::uint32_t bound) {
+    return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random_);
+}
+
+void TForm1::saveMemory() {
+    conversation.DATA.saveToFile(dataFile(kMemoryFile));
+}
+
+void TForm1::toggle(QAction* item) {
+    item->setChecked(!item->isChecked());
+}
+
+void TForm1::showSideWindow(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm1::focusMemo2() {
+    Memo2->setFocus();
+    // Taking the focus from one of the side windows makes this window active again.
+    QWidget* active = QApplication::activeWindow();
+    if (active == Form2.get() || active == Form3.get() || active == Form4.get())
+        activateWindow();
+}
+
+void TForm1::activateIfDue() {
+    if (!activationDue_)
+        return;
+    activationDue_ = false;
+    activatedOnce_ = true;
+    FormActivate();
+}
+
+void TForm1::sideWindowActivating() {
+    // Save before the side window's own activation runs (the memory editor reads
+    // memory.txt then), so the reload on the way back loses no learnt record.
+    if (lastActiveWasMain_)
+        guarded([this] { saveMemory(); });
+    lastActiveWasMain_ = false;
+    activationDue_ = true;
+}
+
+bool TForm1::handleMemo2Key(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    if (turnRunning_) {
+        heldKeys_.push_back(std::make_unique<QKeyEvent>(event->type(), event->key(),
+                                                        event->modifiers(), text,
+                                                        event->isAutoRepeat(), event->count()));
+        return true;
+    }
+    QChar Key = text.at(0);
+    guarded([this, &Key] { Memo2KeyPress(Key); });
+    return Key.isNull();
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        lastActiveWasMain_ = true;
+        guarded([this] { activateIfDue(); });
+    }
+    return QMainWindow::event(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager a window may never become active; the first
+    // showing loads the data files all the same.
+    guarded([this] { activateIfDue(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    try {
+        saveMemory();
+    } catch (const std::exception& error) {
+        // Closing now would lose what was learnt; the window stays open.
+        reportError(QString::fromStdString(error.what()));
+        event->ignore();
+        return;
+    }
+    event->accept();
+    environment_.exitProgram(0);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo2 && event->type() == QEvent::KeyPress)
+        return handleMemo2Key(static_cast<QKeyEvent*>(event));
+    if (watched == Image1 && isLeftClick(event)) {
+        guarded([this] { Image1Click(); });
+        return true;
+    }
+    if (watched == Panel7 && isLeftClick(event)) {
+        guarded([this] { Panel7Click(); });
+        return true;
+    }
+    if (watched == MenuItem2 &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
+        guarded([this] { MainMenu1Change(); });
+    if (event->type() == QEvent::WindowActivate &&
+        (watched == Form2.get() || watched == Form3.get() || watched == Form4.get()))
+        sideWindowActivating();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace ilvea

@@ -1,0 +1,147 @@
+#pragma once
+// The main window: the persona's picture on the left, the message box and the
+// input box on the right, the "System" menu and four timers. It owns the
+// conversation state and turns window events into engine calls.
+
+#include "engine/conversation.h"
+
+#include <QMainWindow>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QKeyEvent;
+
+namespace ilvea {
+
+class GuardedTimer;
+class Speaker;
+class TForm2;
+class TForm3;
+class TForm4;
+
+class TForm1 : public QMainWindow {
+public:
+    // What the window takes from the outside world; tests replace each of them.
+    struct Environment {
+        // Opens the voice; may throw when no speech is available.
+        std::function<std::unique_ptr<Speaker>()> openSpeaker;
+        // The hour of the local time, 0 to 23.
+        std::function<int()> currentHour;
+        // Ends the program with an exit code.
+        std::function<void(int)> exitProgram;
+    };
+    static Environment defaultEnvironment();
+
+    explicit TForm1(Environment environment = defaultEnvironment());
+    ~TForm1() override;
+
+    // Handlers, named after their component and event. They throw on failure;
+    // the event wiring passes the error to the error report.
+    void FormCreate();
+    void FormActivate();
+    // Key is the typed character; set to null it does not reach Memo2.
+    void Memo2KeyPress(QChar& Key);
+    void MenuItem4Click(); // "Memory"
+    void MenuItem6Click(); // "Speech"
+    void MenuItem3Click(); // "Random Messages"
+    void MenuItem5Click(); // "About"
+    void MenuItem1Click(); // "Exit"
+    void Image1Click();
+    void Panel7Click();
+    void MainMenu1Change();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    // The one speak operation: speaks only while "Speech" is checked.
+    void Speak(std::string_view text);
+
+    // Used by the window's turn host.
+    void showMessageText(std::string_view text);
+    // Loads a picture file into Image1; throws std::runtime_error naming it when
+    // it cannot be loaded (the picture shown stays).
+    void loadPicture(const std::filesystem::path& file);
+    std::uint32_t randomBelow(std::uint32_t bound);
+
+    Conversation conversation;
+
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel5 = nullptr;
+    QLabel* Image1 = nullptr;
+    QSplitter* Splitter3 = nullptr;
+    QFrame* Panel6 = nullptr;
+    QFrame* Panel7 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+
+    QMenu* MenuItem2 = nullptr; // "System"
+    QAction* MenuItem4 = nullptr;
+    QAction* MenuItem6 = nullptr;
+    QAction* MenuItem3 = nullptr;
+    QAction* MenuItem5 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* MenuItem1 = nullptr;
+
+    std::unique_ptr<GuardedTimer> Timer1;
+    std::unique_ptr<GuardedTimer> Timer2;
+    std::unique_ptr<GuardedTimer> Timer3;
+    std::unique_ptr<GuardedTimer> Timer4;
+
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TForm3> Form3;
+    std::unique_ptr<TForm4> Form4;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenu();
+    void createSideWindows();
+    void watchSideWindow(QWidget* window);
+    void runEnterTurn();
+    void saveMemory();
+    void focusMemo2();
+    void showSideWindow(QWidget* window);
+    bool handleMemo2Key(QKeyEvent* event);
+    void activateIfDue();
+    void sideWindowActivating();
+    void toggle(QAction* item);
+    template <typename Handler> void guarded(Handler handler);
+
+    Environment environment_;
+    std::unique_ptr<Speaker> speaker_;
+    std::mt19937 random_;
+    // The next activation reloads the data files: at the first showing and after
+    // one of the side windows was active.
+    bool activationDue_ = true;
+    bool activatedOnce_ = false;
+    bool lastActiveWasMain_ = false;
+    // A turn is running; further key presses wait until it has ended.
+    bool turnRunning_ = false;
+    std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
+};
+
+} // namespace ilvea

@@ -1,0 +1,37 @@
+#pragma once
+// A QTimer with the classic timer rules: giving it the enabled state or the
+// interval it already has changes nothing, switching it off and on restarts the
+// count, and a new interval on a running timer restarts it. A bare QTimer
+// restarts on every start() and setInterval(), which would reset the idle
+// countdowns on every key press that merely re-enables them.
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace ilvea {
+
+class GuardedTimer {
+public:
+    GuardedTimer(int intervalMs, bool enabled, std::function<void()> onTimer);
+    ~GuardedTimer();
+    GuardedTimer(const GuardedTimer&) = delete;
+    GuardedTimer& operator=(const GuardedTimer&) = delete;
+
+    bool enabled() const;
+    int interval() const;
+    void setEnabled(bool enabled);
+    void setInterval(int intervalMs);
+
+    // How often the count has been (re)started; lets tests see restarts.
+    int starts() const { return starts_; }
+
+private:
+    void start();
+
+    std::unique_ptr<QTimer> timer_;
+    int starts_ = 0;
+};
+
+} // namespace ilvea

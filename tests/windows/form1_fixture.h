@@ -1,0 +1,49 @@
+#pragma once
+// A main window in a fresh data directory, speaking into a recorder, with a
+// clock and an exit that the test controls.
+
+#include "support/temp_data_dir.h"
+#include "windows/form1.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ilvea {
+class RecordingSpeaker;
+}
+
+namespace ilvea::test {
+
+class Form1Fixture {
+public:
+    struct Options {
+        bool speechAvailable = true;
+        bool show = true;
+    };
+    Form1Fixture();
+    explicit Form1Fixture(Options options);
+    ~Form1Fixture();
+
+    // Creates the window (and shows it, waiting until it is active).
+    void start();
+    void showAndActivate();
+    TForm1& form() { return *form_; }
+    const std::vector<std::string>& spoken() const;
+    // Lines of the file, without their CR LF.
+    std::vector<std::string> lines(std::string_view file) const;
+    std::vector<std::string> dataRecords() const;
+    // Types text into Memo2 through key events, then Enter when asked.
+    void type(const QString& text, bool enter);
+
+    TempDataDir dir;
+    int hour = 10;
+    std::vector<int> exitCodes;
+
+private:
+    Options options_;
+    RecordingSpeaker* speaker_ = nullptr;
+    std::unique_ptr<TForm1> form_;
+};
+
+} // namespace ilvea::test
