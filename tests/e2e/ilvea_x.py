@@ -30,6 +30,8 @@ def wait_for(what, condition, timeout=10.0, interval=0.1):
             value = condition()
             if value:
                 return value
+        except AssertionError:
+            raise
         except Exception as error:  # objects come and go while the app starts
             last_error = error
         time.sleep(interval)
@@ -85,6 +87,7 @@ class Ilvea:
         for src in extra_files:
             shutil.copy(src, self.dir)
         self.process = None
+        self.alerts = []
         self.app = None
         self.frame = None
         self.stderr_path = os.path.join(tempfile.gettempdir(), os.path.basename(self.dir) + ".stderr")
@@ -117,12 +120,40 @@ class Ilvea:
                 continue
         return None
 
+    # A machine without a sound device (like the test machine) makes the
+    # program report once at start-up that speech is unavailable; that message
+    # is confirmed. Any other message box fails the test.
+    EXPECTED_ALERTS = ("Speech is not available",)
+
     def _main_frame(self):
         for i in range(self.app.childCount):
             window = self.app.getChildAtIndex(i)
-            if window is not None and window.name.startswith("Ilvea (V"):
+            if window is None:
+                continue
+            if window.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
+                self._confirm(window)
+            elif window.name.startswith("Ilvea (V"):
                 return window
         return None
+
+    def _confirm(self, alert):
+        texts = [n.name for n in walk(alert) if n.getRole() == pyatspi.ROLE_LABEL and n.name]
+        message = " / ".join(texts)
+        if not message:
+            return  # still being built up; look again at the next poll
+        if message not in self.alerts:
+            self.alerts.append(message)
+            log("message box: %r" % message)
+        if not any(message.startswith(expected) for expected in self.EXPECTED_ALERTS):
+            raise AssertionError("unexpected message box: %r" % message)
+        ok = find(alert, "OK", pyatspi.ROLE_PUSH_BUTTON)
+        if ok is None:
+            return  # not built up completely yet; the next poll presses it
+        pyatspi.setTimeout(2000, 2000)
+        try:
+            ok.queryAction().doAction(0)
+        except Exception as error:
+            log("  (OK reply: %s)" % error)
 
     def stderr_text(self):
         try:
