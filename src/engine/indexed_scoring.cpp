@@ -78,6 +78,71 @@ std::int32_t earlyRecordScore(std::string_view line, std::size_t record,
     return score + lengthPenalty(inputLength, questionLength);
 }
 
+// A walk through one sorted record list, for records asked in ascending order.
+struct Cursor {
+    const std::vector<std::uint32_t>* records = nullptr;
+    std::size_t at = 0;
+    std::int32_t points = 0;
+
+    // Whether `record` is in the list; skips ahead by galloping.
+    bool holds(std::uint32_t record) {
+        const std::vector<std::uint32_t>& list = *records;
+        if (at < list.size() && list[at] < record) {
+            std::size_t step = 1;
+            while (at + step < list.size() && list[at + step] < record)
+                step *= 2;
+            const auto first = list.begin() + static_cast<std::ptrdiff_t>(at + step / 2);
+            const auto last =
+                list.begin() + static_cast<std::ptrdiff_t>(std::min(at + step, list.size()));
+            at = static_cast<std::size_t>(std::lower_bound(first, last, record) - list.begin());
+        }
+        return at < list.size() && list[at] == record;
+    }
+};
+
+// Keeps the best score seen so far (at least 1) and the records that reach it.
+struct BestRecords {
+    std::int32_t best = 1;
+    std::vector<std::uint32_t> records;
+
+    void consider(std::uint32_t record, std::int32_t score) {
+        if (score > best) {
+            best = score;
+            records.clear();
+        }
+        if (score == best)
+            records.push_back(record);
+    }
+};
+
+// Scores, in ascending order, every record of the union of `stream` lists within
+// [first, end), testing each against all `lists`.
+void scoreStream(const std::vector<const std::vector<std::uint32_t>*>& stream,
+                 std::vector<Cursor> lists, std::uint32_t first, std::uint32_t end,
+                 std::size_t limit, const ScoreIndex& index, std::size_t inputLength,
+                 BestRecords& best) {
+    std::vector<std::size_t> heads;
+    for (const auto* list : stream)
+        heads.push_back(static_cast<std::size_t>(
+            std::lower_bound(list->begin(), list->end(), first) - list->begin()));
+    for (std::size_t scored = 0; scored < limit; ++scored) {
+        std::uint32_t next = end;
+        for (std::size_t k = 0; k < stream.size(); ++k)
+            if (heads[k] < stream[k]->size())
+                next = std::min(next, (*stream[k])[heads[k]]);
+        if (next >= end)
+            return;
+        for (std::size_t k = 0; k < stream.size(); ++k)
+            if (heads[k] < stream[k]->size() && (*stream[k])[heads[k]] == next)
+                ++heads[k];
+        std::int32_t score = 0;
+        for (Cursor& cursor : lists)
+            if (cursor.holds(next))
+                score += cursor.points;
+        best.consider(next, score + lengthPenalty(inputLength, index.questionLength(next)));
+    }
+}
+
 } // namespace
 
 void scoreAndCollectIndexed(Conversation& c, std::string& INPUT, TurnHost& host) {
@@ -92,55 +157,73 @@ void scoreAndCollectIndexed(Conversation& c, std::string& INPUT, TurnHost& host)
     const std::array<std::string, 6> history = c.TRACKSUBJECT;
     const std::vector<InputWord> words = wordsOf(INPUT);
 
-    // Accumulate word points and bonuses for the records at index 5 and above;
-    // every record touched this turn carries the current epoch.
-    if (++index.epoch == 0) {
-        std::fill(index.epochOf.begin(), index.epochOf.end(), 0);
-        index.epoch = 1;
-    }
-    std::vector<std::uint32_t> touched;
-    const auto add = [&](std::uint32_t record, std::int32_t points) {
-        if (index.epochOf[record] != index.epoch) {
-            index.epochOf[record] = index.epoch;
-            index.points[record] = 0;
-            touched.push_back(record);
-        }
-        index.points[record] += points;
-    };
-    const auto addAll = [&](const std::vector<std::uint32_t>& records, std::int32_t points) {
-        for (auto it = std::lower_bound(records.begin(), records.end(), 5u);
-             it != records.end() && *it < loaded; ++it)
-            add(*it, points);
-    };
-    for (const InputWord& w : words)
-        if (const std::vector<std::uint32_t>* list = index.postings(w.word))
-            addAll(*list, 10 * w.occurrences);
-    addAll(index.markedRecords(), 1);
-    // From the sixth record on, all five history slots hold the current subject.
-    if (!c.SUBJECTS.empty())
-        addAll(index.recordsContaining(c.DATA, c.SUBJECTS), 6);
-
-    std::vector<std::pair<std::uint32_t, std::int32_t>> scored;
-    scored.reserve(touched.size() + 5);
+    BestRecords best;
     for (std::size_t record = 0; record < std::min<std::size_t>(loaded, 5); ++record)
-        scored.emplace_back(record,
-                            earlyRecordScore(c.DATA[record], record, history, c.SUBJECTS, words,
-                                             INPUT.size(), index.questionLength(record)));
-    for (const std::uint32_t record : touched)
-        scored.emplace_back(record, index.points[record] +
-                                        lengthPenalty(INPUT.size(), index.questionLength(record)));
+        best.consider(static_cast<std::uint32_t>(record),
+                      earlyRecordScore(c.DATA[record], record, history, c.SUBJECTS, words,
+                                       INPUT.size(), index.questionLength(record)));
 
-    std::int32_t BIGGEST = 1;
-    for (const auto& [record, score] : scored)
-        BIGGEST = std::max(BIGGEST, score);
-    std::vector<std::uint32_t> best;
-    for (const auto& [record, score] : scored)
-        if (score == BIGGEST)
-            best.push_back(record);
-    std::sort(best.begin(), best.end());
-    for (const std::uint32_t record : best) {
+    // Every list a record of index 5 or above can gain points from: one per input
+    // word, "$v", and the subject, which all five history slots hold from there on.
+    std::vector<Cursor> lists;
+    for (const InputWord& w : words)
+        if (const std::vector<std::uint32_t>* records = index.postings(w.word))
+            lists.push_back({records, 0, 10 * w.occurrences});
+    const std::size_t wordLists = lists.size();
+    std::int32_t bonusMax = 0;
+    if (!index.markedRecords().empty()) {
+        lists.push_back({&index.markedRecords(), 0, 1});
+        bonusMax += 1;
+    }
+    if (!c.SUBJECTS.empty()) {
+        lists.push_back({&index.recordsContaining(c.DATA, c.SUBJECTS), 0, 6});
+        bonusMax += 6;
+    }
+
+    if (loaded > 5 && !lists.empty()) {
+        const auto first = std::uint32_t{5};
+        const auto end = static_cast<std::uint32_t>(loaded);
+        // A first look at some records of the rarest word gives a score the
+        // winners must reach at least.
+        std::vector<std::size_t> order(wordLists);
+        for (std::size_t k = 0; k < wordLists; ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return lists[a].records->size() < lists[b].records->size();
+        });
+        if (!order.empty()) {
+            BestRecords probe = best;
+            scoreStream({lists[order.front()].records}, lists, first, end, 2048, index,
+                        INPUT.size(), probe);
+            const std::int32_t floor = probe.best;
+            // A record holding only the most common words, whose points together stay
+            // below that score, cannot win: only the other lists are walked.
+            std::int32_t commonPoints = bonusMax;
+            std::size_t essentialFrom = order.size();
+            while (essentialFrom > 0 &&
+                   commonPoints + lists[order[essentialFrom - 1]].points < floor) {
+                commonPoints += lists[order[essentialFrom - 1]].points;
+                --essentialFrom;
+            }
+            std::vector<const std::vector<std::uint32_t>*> stream;
+            for (std::size_t k = 0; k < essentialFrom; ++k)
+                stream.push_back(lists[order[k]].records);
+            // Records without any word can win only on their bonuses.
+            if (bonusMax >= floor)
+                for (std::size_t k = wordLists; k < lists.size(); ++k)
+                    stream.push_back(lists[k].records);
+            scoreStream(stream, lists, first, end, SIZE_MAX, index, INPUT.size(), best);
+        } else {
+            std::vector<const std::vector<std::uint32_t>*> stream;
+            for (const Cursor& cursor : lists)
+                stream.push_back(cursor.records);
+            scoreStream(stream, lists, first, end, SIZE_MAX, index, INPUT.size(), best);
+        }
+    }
+
+    for (const std::uint32_t record : best.records) {
         c.THERESULTS.emplace_back(c.DATA[record]);
-        host.trace(std::string(c.DATA[record]) + " " + std::to_string(BIGGEST));
+        host.trace(std::string(c.DATA[record]) + " " + std::to_string(best.best));
     }
 
     // The history shifts once per record visited, the current subject entering slot 0.

@@ -2,11 +2,64 @@
 
 #include "knowledge/record_list.h"
 
+#include <cstring>
 #include <string_view>
+#include <thread>
 
 namespace ilvea {
 
 namespace {
+
+// Below this many new records a second thread costs more than it saves.
+constexpr std::size_t kParallelFrom = 100000;
+
+std::size_t find(std::string_view text, std::string_view needle) {
+    const void* hit = memmem(text.data(), text.size(), needle.data(), needle.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+               : std::string_view::npos;
+}
+
+// The question text's length, found on the line itself rather than on a padded
+// copy: the padded line's first " s=" wins, else its first " ~ ". Both are found
+// through their rare bytes '=' and '~'. An occurrence at the start of the padded
+// line means the line starts with "s=" or "~ " (or is "~"), one at its end that
+// the line ends with " ~".
+std::size_t questionLengthOf(std::string_view line) {
+    const char* const base = line.data();
+    const std::size_t n = line.size();
+    for (std::size_t e = 0; e < n; ++e) {
+        const void* hit = std::memchr(base + e, '=', n - e);
+        if (!hit)
+            break;
+        e = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (e >= 1 && line[e - 1] == 's' && (e == 1 || line[e - 2] == ' '))
+            return e;
+    }
+    for (std::size_t t = 0; t < n; ++t) {
+        const void* hit = std::memchr(base + t, '~', n - t);
+        if (!hit)
+            break;
+        t = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if ((t == 0 || line[t - 1] == ' ') && (t + 1 == n || line[t + 1] == ' '))
+            return t == 0 ? 1 : t + 1;
+    }
+    return 0;
+}
+
+bool containsMarker(std::string_view line) {
+    const char* const base = line.data();
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i + 1 < n;) {
+        const void* hit = std::memchr(base + i, '$', n - 1 - i);
+        if (!hit)
+            return false;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (line[i + 1] == 'v')
+            return true;
+        ++i;
+    }
+    return false;
+}
 
 // Only a token whose ends are above code 32 can equal a trimmed input word;
 // the others could never match and are left out of the index.
@@ -15,76 +68,90 @@ bool canMatchAWord(std::string_view token) {
            static_cast<unsigned char>(token.back()) > 32;
 }
 
+void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t first,
+                std::size_t end) {
+    shard.questionLength.reserve(shard.questionLength.size() + (end - first));
+    for (std::size_t record = first; record < end; ++record)
+        shard.add(static_cast<std::uint32_t>(record), data.at(record));
+}
+
 } // namespace
 
+void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
+    const std::size_t length = questionLengthOf(line);
+    questionLength.push_back(static_cast<std::uint32_t>(length));
+
+    // The question text is the padded line's first `length` bytes: its words are
+    // the line's words before byte length - 1 (the leading pad is a space).
+    const std::string_view question = line.substr(0, length == 0 ? 0 : length - 1);
+    const auto addToken = [&](std::size_t start, std::size_t end, const TokenHasher& hasher) {
+        const std::string_view token = question.substr(start, end - start);
+        if (!canMatchAWord(token))
+            return;
+        const std::uint32_t id = tokens.intern(token, hasher.done());
+        if (id == postings.size())
+            postings.emplace_back();
+        std::vector<std::uint32_t>& list = postings[id];
+        if (list.empty() || list.back() != record)
+            list.push_back(record);
+    };
+    TokenHasher hasher;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < question.size(); ++i) {
+        if (question[i] != ' ') {
+            hasher.add(question[i]);
+            continue;
+        }
+        addToken(start, i, hasher);
+        hasher = TokenHasher();
+        start = i + 1;
+    }
+    addToken(start, question.size(), hasher);
+
+    if (containsMarker(line))
+        marked.push_back(record);
+}
+
+void ScoreIndex::Shard::append(const Shard& later) {
+    for (std::uint32_t id = 0; id < later.tokens.size(); ++id) {
+        const std::uint32_t mine = tokens.intern(later.tokens.token(id));
+        if (mine == postings.size())
+            postings.emplace_back();
+        postings[mine].insert(postings[mine].end(), later.postings[id].begin(),
+                              later.postings[id].end());
+    }
+    questionLength.insert(questionLength.end(), later.questionLength.begin(),
+                          later.questionLength.end());
+    marked.insert(marked.end(), later.marked.begin(), later.marked.end());
+}
+
 void ScoreIndex::clear() {
-    questionLength_.clear();
-    marked_.clear();
-    tokenIds_.clear();
-    postings_.clear();
+    main_ = Shard();
     subjects_.clear();
-    points.clear();
-    epochOf.clear();
-    epoch = 0;
 }
 
 void ScoreIndex::sync(const RecordList& data) {
-    if (data.generation() != generation_ || data.size() < questionLength_.size()) {
+    if (data.generation() != generation_ || data.size() < indexedCount()) {
         clear();
         generation_ = data.generation();
-        questionLength_.reserve(data.size());
     }
-    for (std::size_t record = questionLength_.size(); record < data.size(); ++record)
-        indexRecord(static_cast<std::uint32_t>(record), data.at(record));
-    if (points.size() < data.size()) {
-        points.resize(data.size(), 0);
-        epochOf.resize(data.size(), 0);
+    const std::size_t first = indexedCount();
+    const std::size_t end = data.size();
+    if (end - first < kParallelFrom) {
+        indexRange(main_, data, first, end);
+        return;
     }
-}
-
-void ScoreIndex::indexRecord(std::uint32_t record, std::string_view line) {
-    padded_.assign(1, ' ');
-    padded_.append(line);
-    padded_.push_back(' ');
-    const std::string_view padded(padded_);
-
-    std::size_t cut = padded.find(" s=");
-    if (cut == std::string_view::npos)
-        cut = padded.find(" ~ ");
-    // The question text keeps the space that begins the marker or separator.
-    const std::size_t length = cut == std::string_view::npos ? 0 : cut + 1;
-    questionLength_.push_back(static_cast<std::uint32_t>(length));
-
-    const std::string_view question = padded.substr(0, length);
-    std::size_t start = 0;
-    while (start < question.size()) {
-        std::size_t space = question.find(' ', start);
-        if (space == std::string_view::npos)
-            space = question.size();
-        const std::string_view token = question.substr(start, space - start);
-        if (canMatchAWord(token)) {
-            std::vector<std::uint32_t>& list = postings_[tokenId(token)];
-            if (list.empty() || list.back() != record)
-                list.push_back(record);
-        }
-        start = space + 1;
-    }
-
-    if (line.find("$v") != std::string_view::npos)
-        marked_.push_back(record);
-}
-
-std::uint32_t ScoreIndex::tokenId(std::string_view token) {
-    const auto [it, inserted] =
-        tokenIds_.try_emplace(std::string(token), static_cast<std::uint32_t>(postings_.size()));
-    if (inserted)
-        postings_.emplace_back();
-    return it->second;
+    const std::size_t middle = first + (end - first) / 2;
+    Shard second;
+    std::thread helper([&] { indexRange(second, data, middle, end); });
+    indexRange(main_, data, first, middle);
+    helper.join();
+    main_.append(second);
 }
 
 const std::vector<std::uint32_t>* ScoreIndex::postings(std::string_view token) const {
-    const auto it = tokenIds_.find(std::string(token));
-    return it == tokenIds_.end() ? nullptr : &postings_[it->second];
+    const std::uint32_t id = main_.tokens.find(token);
+    return id == TokenTable::kMissing ? nullptr : &main_.postings[id];
 }
 
 const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList& data,
@@ -96,7 +163,7 @@ const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList
     // A subject with a space at an end could match the padding around a record.
     const bool touchesPadding =
         !subject.empty() && (subject.front() == ' ' || subject.back() == ' ');
-    const std::size_t count = questionLength_.size();
+    const std::size_t count = indexedCount();
     for (std::size_t record = entry.coveredCount; record < count; ++record) {
         const std::string_view line = data.at(record);
         bool found;
@@ -106,7 +173,7 @@ const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList
             padded_.push_back(' ');
             found = padded_.find(subject) != std::string::npos;
         } else {
-            found = line.find(subject) != std::string_view::npos;
+            found = find(line, subject) != std::string_view::npos;
         }
         if (found)
             entry.records.push_back(static_cast<std::uint32_t>(record));

@@ -8,6 +8,8 @@
 // "$v" and do not contain the subject score 0 or less and can never be
 // candidates, so only the records found through the index need a score.
 
+#include "engine/token_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,36 +29,36 @@ public:
 
     // Length of the record's question text (its padded line cut before the
     // first " s=", else before the first " ~ ", else empty).
-    std::uint32_t questionLength(std::size_t record) const { return questionLength_[record]; }
+    std::uint32_t questionLength(std::size_t record) const { return main_.questionLength[record]; }
 
     // Records (ascending) whose question text holds `token` between spaces.
     const std::vector<std::uint32_t>* postings(std::string_view token) const;
 
     // Records (ascending) that contain "$v".
-    const std::vector<std::uint32_t>& markedRecords() const { return marked_; }
+    const std::vector<std::uint32_t>& markedRecords() const { return main_.marked; }
 
     // Records (ascending) whose padded line contains `subject`; cached per subject.
     const std::vector<std::uint32_t>& recordsContaining(const RecordList& data,
                                                         const std::string& subject);
 
-    std::size_t indexedCount() const { return questionLength_.size(); }
+    std::size_t indexedCount() const { return main_.questionLength.size(); }
 
-    // Per-turn scratch space: word points and bonuses accumulated per record,
-    // with an epoch per record so nothing has to be cleared between turns.
-    std::vector<std::int32_t> points;
-    std::vector<std::uint32_t> epochOf;
-    std::uint32_t epoch = 0;
+    // The index of a run of records; large runs are indexed in two halves at once.
+    struct Shard {
+        TokenTable tokens;
+        std::vector<std::vector<std::uint32_t>> postings;
+        std::vector<std::uint32_t> questionLength;
+        std::vector<std::uint32_t> marked;
+
+        void add(std::uint32_t record, std::string_view line);
+        void append(const Shard& later);
+    };
 
 private:
     void clear();
-    void indexRecord(std::uint32_t record, std::string_view line);
-    std::uint32_t tokenId(std::string_view token);
 
     std::uint64_t generation_ = 0;
-    std::vector<std::uint32_t> questionLength_;
-    std::vector<std::uint32_t> marked_;
-    std::unordered_map<std::string, std::uint32_t> tokenIds_;
-    std::vector<std::vector<std::uint32_t>> postings_;
+    Shard main_;
 
     struct SubjectRecords {
         std::size_t coveredCount = 0;

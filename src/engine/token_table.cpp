@@ -1,0 +1,69 @@
+#include "engine/token_table.h"
+
+namespace ilvea {
+
+std::uint64_t TokenTable::hash(std::string_view token) {
+    TokenHasher hasher;
+    for (const char c : token)
+        hasher.add(c);
+    return hasher.done();
+}
+
+void TokenTable::clear() {
+    slots_.clear();
+    arena_.clear();
+    starts_.assign(1, 0);
+}
+
+std::uint32_t TokenTable::find(std::string_view token) const {
+    if (slots_.empty())
+        return kMissing;
+    const std::uint64_t h = hash(token);
+    const std::uint64_t tag = h >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0)
+            return kMissing;
+        const auto id = static_cast<std::uint32_t>(slot & 0xFFFFFFFFu) - 1;
+        if ((slot >> 32) == tag && this->token(id) == token)
+            return id;
+    }
+}
+
+std::uint32_t TokenTable::intern(std::string_view token, std::uint64_t h) {
+    if ((size() + 1) * 2 > slots_.size())
+        grow();
+    const std::uint64_t tag = h >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) {
+            const auto id = static_cast<std::uint32_t>(size());
+            arena_.append(token);
+            starts_.push_back(static_cast<std::uint32_t>(arena_.size()));
+            slots_[i] = (tag << 32) | (id + 1ull);
+            return id;
+        }
+        const auto id = static_cast<std::uint32_t>(slot & 0xFFFFFFFFu) - 1;
+        if ((slot >> 32) == tag && this->token(id) == token)
+            return id;
+    }
+}
+
+void TokenTable::grow() {
+    const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
+    std::vector<std::uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (std::uint32_t id = 0; id < size(); ++id) {
+        const std::uint64_t h = hash(token(id));
+        std::size_t i = h & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = ((h >> 32) << 32) | (id + 1ull);
+    }
+}
+
+} // namespace ilvea
