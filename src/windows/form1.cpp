@@ -353,10 +353,10 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Timer2Timer() {
-    Memo1->clear();
     WindowHost host(*this);
     const std::optional<std::string> message = drawRandomMessage(conversation, host);
     if (!message) {
+        // Nothing to volunteer: the message box keeps what it shows.
         Timer2->setEnabled(false);
         return;
     }

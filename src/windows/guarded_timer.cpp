@@ -23,6 +23,8 @@ int GuardedTimer::interval() const {
     return timer_->interval();
 }
 
+int GuardedTimer::remainingTime() const { return timer_->remainingTime(); }
+
 void GuardedTimer::setEnabled(bool enabled) {
     if (enabled == timer_->isActive())
         return;

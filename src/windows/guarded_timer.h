@@ -24,6 +24,8 @@ public:
     void setEnabled(bool enabled);
     void setInterval(int intervalMs);
 
+    // Milliseconds until the next firing; -1 while disabled.
+    int remainingTime() const;
     // How often the count has been (re)started; lets tests see restarts.
     int starts() const { return starts_; }
 
