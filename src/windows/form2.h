@@ -1,0 +1,54 @@
+#pragma once
+// The memory editor: memory.txt as plain text, one record per line, to edit,
+// search, sort and save. It works on the file only, never on the conversation.
+
+#include <QMainWindow>
+
+class QAction;
+class QChar;
+class QPlainTextEdit;
+class QSplitter;
+
+namespace ilvea {
+
+class TForm2 : public QMainWindow {
+public:
+    TForm2();
+
+    // Handlers, named after their component and event. Those that touch
+    // memory.txt throw FileError naming it and then skip their remaining steps;
+    // the window runs them from the event loop so the error report shows it.
+    void FormActivate();
+    // Key is the typed character; set to null it does not reach Memo2.
+    void Memo2KeyPress(QChar& Key);
+    void Memo2Click();
+    void MenuItem1Click(); // "Sort"
+    void MenuItem2Click(); // "Save and Exit"
+
+    QPlainTextEdit* Memo1; // the memory box
+    QSplitter* Splitter1;
+    QPlainTextEdit* Memo2; // the search box
+    QAction* MenuItem1;
+    QAction* MenuItem2;
+
+    // 1-based position in the memory box's text where the next search starts;
+    // a line break counts as one character, as in the box.
+    qsizetype CURPOS = 1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void loadMemoryBox();
+    void saveMemoryBox();
+
+    bool byteOrderMark_ = false;
+    // See TForm3: activation after a fresh show or after another program window.
+    bool shownSinceActive_ = false;
+    bool cameFromProgramWindow_ = false;
+};
+
+} // namespace ilvea

@@ -1,0 +1,297 @@
+// The memory editor and memory.txt: loading at activation, "Save and Exit",
+// "Sort", the close button, and failing file operations.
+
+#include "knowledge/record_list.h"
+#include "support/temp_data_dir.h"
+#include "window_test_main.h"
+#include "windows/form2.h"
+#include "windows/memory_editor_sort.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using ilvea::TForm2;
+using ilvea::test::reportedErrors;
+using ilvea::test::TempDataDir;
+
+namespace {
+
+bool makeActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    const bool active = QTest::qWaitForWindowActive(&window);
+    QCoreApplication::processEvents();
+    return active && QApplication::activeWindow() == &window;
+}
+
+// An editor on a memory file, and a window standing in for the main window.
+struct Editor {
+    explicit Editor(std::string_view memory) {
+        reportedErrors().clear();
+        dir.write("memory.txt", memory);
+        other.setWindowTitle("main window");
+    }
+    ~Editor() { reportedErrors().clear(); }
+
+    QByteArray file() const { return QByteArray::fromStdString(dir.read("memory.txt")); }
+    QString box() const { return form.Memo1->toPlainText(); }
+    bool activate() { return makeActive(form); }
+    bool awayAndBack() { return makeActive(other) && makeActive(form); }
+    void typeAtEnd(const QString& text) {
+        form.Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form.Memo1, text);
+    }
+    void run(QAction* command) {
+        command->trigger();
+        QCoreApplication::processEvents();
+    }
+    // memory.txt becomes something no save can replace, even as root.
+    void blockMemoryFile() const {
+        std::filesystem::remove(dir.file("memory.txt"));
+        std::filesystem::create_directory(dir.file("memory.txt"));
+    }
+
+    TempDataDir dir;
+    QWidget other;
+    TForm2 form;
+};
+
+} // namespace
+
+class Form2FilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowLayout() {
+        TForm2 form;
+        QVERIFY(!form.isVisible());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QString("Memory Editor"));
+        QCOMPARE(form.centralWidget()->size(), QSize(774, 474));
+        QCOMPARE(form.pos(), QPoint(246, 154));
+        QCOMPARE(form.Memo2->height(), 70);
+        QCOMPARE(form.Memo1->accessibleName(), QString("Memory"));
+        QCOMPARE(form.Memo2->accessibleName(), QString("Search"));
+        QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(form.Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(form.MenuItem1->text(), QString("Sort"));
+        QCOMPARE(form.MenuItem2->text(), QString("Save and Exit"));
+        QVERIFY(form.MenuItem1->menu() == nullptr && form.MenuItem2->menu() == nullptr);
+    }
+
+    void activationLoadsTheFileWithTheCaretAtTheEnd() {
+        Editor editor("a ~ b\r\nc ~ d\r\n");
+        QVERIFY(editor.activate());
+        QCOMPARE(editor.box(), QString("a ~ b\nc ~ d\n"));
+        QVERIFY(editor.form.Memo1->hasFocus());
+        QCOMPARE(editor.form.Memo1->textCursor().position(), 12);
+        QVERIFY(!editor.form.Memo1->textCursor().hasSelection());
+        QCOMPARE(editor.form.CURPOS, qsizetype(1));
+    }
+
+    void saveAndExitWritesTheBoxByteForByte_data() {
+        QTest::addColumn<QByteArray>("memory");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray same;
+        QTest::newRow("final break") << QByteArray("a ~ b\r\nc ~ d\r\n") << same;
+        QTest::newRow("no final break") << QByteArray("a ~ b\r\nc ~ d") << same;
+        QTest::newRow("non-ASCII")
+            << QByteArray("\xC3\x84pfel ~ s\xC3\xBC\xC3\x9F\r\n\xE2\x82\xAC ~ "
+                          "\xD1\x8F\r\n\xF0\x9F\x98\x80")
+            << same;
+        QTest::newRow("no-break space kept") << QByteArray("a\xC2\xA0"
+                                                           "b\r\n")
+                                             << same;
+        QTest::newRow("empty lines and spaces") << QByteArray("\r\n  \r\n\r\n x \r\n") << same;
+        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
+                                                            "a\r\nb\r\n")
+                                              << same;
+        QTest::newRow("empty file") << QByteArray("") << same;
+        QTest::newRow("LF breaks become CR LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lone CR breaks become CR LF") << QByteArray("a\rb") << QByteArray("a\r\nb");
+        QTest::newRow("UTF-16 becomes UTF-8") << QByteArray("\xFF\xFE"
+                                                            "a\0\r\0\n\0\xE4\0",
+                                                            10)
+                                              << QByteArray("a\r\n\xC3\xA4");
+    }
+    void saveAndExitWritesTheBoxByteForByte() {
+        QFETCH(QByteArray, memory);
+        QFETCH(QByteArray, saved);
+        Editor editor(memory.toStdString());
+        QVERIFY(editor.activate());
+        // Another save in between proves the editor writes, not just leaves the file.
+        editor.dir.write("memory.txt", "overwritten");
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(), saved.isNull() ? memory : saved);
+        QVERIFY(!editor.form.isVisible());
+        QVERIFY(reportedErrors().isEmpty());
+    }
+
+    void editsTypedIntoTheBoxAreSaved() {
+        Editor editor("x ~ y");
+        QVERIFY(editor.activate());
+        // Shift+Enter is a line break like Enter, not an invisible separator.
+        QTest::keyClick(editor.form.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor.form.Memo1, "caf");
+        QTest::sendKeyEvent(QTest::Click, editor.form.Memo1, Qt::Key_unknown, QString(QChar(0xE9)),
+                            Qt::NoModifier);
+        QTest::keyClick(editor.form.Memo1, Qt::Key_Return);
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(), QByteArray("x ~ y\r\ncaf\xC3\xA9\r\n"));
+    }
+
+    void sortWritesTheEntriesInOrderOnceEach_data() {
+        QTest::addColumn<QByteArray>("memory");
+        QTest::addColumn<QByteArray>("sorted");
+        QTest::newRow("letter case: the first stays")
+            << QByteArray("b ~ x\r\nA ~ y\r\na ~ y\r\n") << QByteArray("A ~ y\r\nb ~ x\r\n");
+        QTest::newRow("empty lines: one, first")
+            << QByteArray("b\r\n\r\na\r\n\r\n\r\n") << QByteArray("\r\na\r\nb\r\n");
+        QTest::newRow("no final break") << QByteArray("b\r\na") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("accents are not letter case")
+            << QByteArray("\xC3\xA9\r\ne\r\nE\r\n") << QByteArray("e\r\n\xC3\xA9\r\n");
+        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
+                                                            "b\r\na\r\n")
+                                              << QByteArray("\xEF\xBB\xBF"
+                                                            "a\r\nb\r\n");
+        QTest::newRow("empty file") << QByteArray("") << QByteArray("");
+    }
+    void sortWritesTheEntriesInOrderOnceEach() {
+        QFETCH(QByteArray, memory);
+        QFETCH(QByteArray, sorted);
+        Editor editor(memory.toStdString());
+        QVERIFY(editor.activate());
+        editor.form.CURPOS = 7;
+        editor.run(editor.form.MenuItem1);
+        QCOMPARE(editor.file(), sorted);
+        // The box shows the sorted file and the window stays open.
+        QByteArray shown = sorted.startsWith("\xEF\xBB\xBF") ? sorted.mid(3) : sorted;
+        QCOMPARE(editor.box(), QString::fromUtf8(shown.replace("\r\n", "\n")));
+        QVERIFY(editor.form.isVisible());
+        QCOMPARE(editor.form.CURPOS, qsizetype(7));
+        QVERIFY(reportedErrors().isEmpty());
+    }
+
+    void sortSavesTheBoxFirst() {
+        Editor editor("b ~ x\r\n");
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("a ~ z");
+        editor.run(editor.form.MenuItem1);
+        QCOMPARE(editor.file(), QByteArray("a ~ z\r\nb ~ x\r\n"));
+        // Sorted and saved: coming back reloads the file again.
+        editor.dir.write("memory.txt", "new");
+        QVERIFY(editor.awayAndBack());
+        QCOMPARE(editor.box(), QString("new"));
+    }
+
+    void sortFollowsTheLocaleNotTheCodePoints() {
+        ilvea::RecordList entries;
+        for (const char* entry : {"Zebra", "apfel", "\xC3\x84pfel", "Apfel", "zebra"})
+            entries.append(entry);
+        const auto sorted = ilvea::sortedWithoutDuplicates(entries, QLocale(QLocale::German));
+        QCOMPARE(sorted.toVector(), (std::vector<std::string>{"apfel", "\xC3\x84pfel", "Zebra"}));
+    }
+
+    void unsavedEditsSurviveAVisitToAnotherWindow() {
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("c ~ d");
+        editor.dir.write("memory.txt", "changed on disk");
+        QVERIFY(editor.awayAndBack());
+        QCOMPARE(editor.box(), QString("a ~ b\nc ~ d"));
+        // And they are what "Save and Exit" writes.
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(), QByteArray("a ~ b\r\nc ~ d"));
+    }
+
+    void withoutEditsComingBackReloadsTheFile() {
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.dir.write("memory.txt", "x\r\ny");
+        QVERIFY(editor.awayAndBack());
+        QCOMPARE(editor.box(), QString("x\ny"));
+        QCOMPARE(editor.form.Memo1->textCursor().position(), 3);
+        QVERIFY(editor.form.Memo1->hasFocus());
+    }
+
+    void afterSaveAndExitTheNextShowingReloadsTheFile() {
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("c");
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(), QByteArray("a ~ b\r\nc"));
+        editor.dir.write("memory.txt", "learnt meanwhile\r\n");
+        QVERIFY(editor.activate());
+        QCOMPARE(editor.box(), QString("learnt meanwhile\n"));
+    }
+
+    void theCloseButtonSavesNothingAndDropsEdits() {
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("unsaved");
+        QVERIFY(editor.form.close());
+        QVERIFY(!editor.form.isVisible());
+        QCOMPARE(editor.file(), QByteArray("a ~ b\r\n"));
+        QVERIFY(editor.activate());
+        QCOMPARE(editor.box(), QString("a ~ b\n"));
+    }
+
+    void comingBackFromADialogIsNoActivation() {
+        // The error report is such a dialog: reloading on the way back from it
+        // would fail again and report again, without end.
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.dir.write("memory.txt", "changed on disk");
+        QDialog dialog(&editor.form);
+        QVERIFY(makeActive(dialog));
+        dialog.hide();
+        QVERIFY(editor.activate());
+        QCOMPARE(editor.box(), QString("a ~ b\n"));
+    }
+
+    void aFailedSaveIsReportedAndKeepsTheWindowAndItsText_data() {
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("Save and Exit") << false;
+        QTest::newRow("Sort") << true;
+    }
+    void aFailedSaveIsReportedAndKeepsTheWindowAndItsText() {
+        QFETCH(bool, sort);
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("c ~ d");
+        editor.blockMemoryFile();
+        editor.run(sort ? editor.form.MenuItem1 : editor.form.MenuItem2);
+        QCOMPARE(reportedErrors().size(), 1);
+        QVERIFY2(reportedErrors().front().contains(
+                     QString::fromStdString(editor.dir.file("memory.txt").string())),
+                 qPrintable(reportedErrors().front()));
+        QVERIFY(editor.form.isVisible());
+        QCOMPARE(editor.box(), QString("a ~ b\nc ~ d"));
+        // Nothing left behind beside the memory.
+        QCOMPARE(int(std::distance(std::filesystem::directory_iterator(editor.dir.path()), {})), 1);
+        // The edits are still unsaved: coming back keeps them.
+        QVERIFY(editor.awayAndBack());
+        QCOMPARE(editor.box(), QString("a ~ b\nc ~ d"));
+    }
+
+    void anUnreadableMemoryIsReportedAndTheBoxKeepsItsText() {
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        std::filesystem::remove(editor.dir.file("memory.txt"));
+        QVERIFY(editor.awayAndBack());
+        QCOMPARE(reportedErrors().size(), 1);
+        QVERIFY(reportedErrors().front().contains("memory.txt"));
+        QCOMPARE(editor.box(), QString("a ~ b\n"));
+    }
+};
+
+ILVEA_WINDOW_TEST_MAIN(Form2FilesTest)
+#include "form2_files_test.moc"
