@@ -1,6 +1,7 @@
 #include "knowledge/data_files.h"
 
 #include "knowledge/file_error.h"
+#include "knowledge/file_io.h"
 
 #include <atomic>
 #include <cerrno>
@@ -60,21 +61,6 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// A name for the temporary file that no other save (of this or another process) uses.
-fs::path temporarySibling(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = "." + target.filename().string() + ".saving-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    return target.parent_path() / name;
-}
-
-// Makes the rename itself durable; a failure here loses nothing already written.
-void syncDirectory(const fs::path& directory) {
-    Descriptor dir(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());
-}
-
 } // namespace
 
 fs::path dataDirectory() {
@@ -128,72 +114,24 @@ void appendLogLine(std::string_view line) {
 }
 
 std::string readFileBytes(const fs::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        throw FileError(path, withReason("Cannot read file", errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw FileError(path, withReason("Cannot read file", errno));
-    std::string bytes;
-    // The size is a hint only: read until end of file in case the file grows or shrinks.
-    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
+    ReadableFile file(path);
+    // One byte more than the size, so that a file read to its end needs no second round.
+    std::string bytes(file.sizeHint() + 1, '\0');
     std::size_t used = 0;
     for (;;) {
-        if (used == capacity)
-            capacity *= 2;
-        bytes.resize(capacity);
-        const ssize_t got = ::read(fd.get(), bytes.data() + used, capacity - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(path, withReason("Cannot read file", errno));
-        }
-        if (got == 0)
+        used += file.read(bytes.data() + used, bytes.size() - used);
+        if (used < bytes.size())
             break;
-        used += static_cast<std::size_t>(got);
+        bytes.resize(bytes.size() * 2); // the file grew while it was read
     }
     bytes.resize(used);
     return bytes;
 }
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes) {
-    fs::path target = path;
-    std::error_code error;
-    // A linked memory file is replaced where it really lies, not the link beside it.
-    if (fs::is_symlink(fs::symlink_status(path, error))) {
-        const fs::path resolved = fs::canonical(path, error);
-        if (!error)
-            target = resolved;
-    }
-    // Renaming over a file the user made read-only would bypass that protection.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
-        throw FileError(path, withReason("Cannot write file", errno));
-
-    const fs::path temporary = temporarySibling(target);
-    Descriptor fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd.valid())
-        throw FileError(path, withReason("Cannot write file", errno));
-
-    auto fail = [&](int reason) {
-        if (fd.valid())
-            fd.close();
-        ::unlink(temporary.c_str());
-        throw FileError(path, withReason("Cannot write file", reason));
-    };
-
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd.get(), old.st_mode & 07777);
-    if (const int reason = writeAll(fd.get(), bytes))
-        fail(reason);
-    if (::fsync(fd.get()) != 0)
-        fail(errno);
-    if (fd.close() != 0)
-        fail(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        fail(errno);
-    syncDirectory(target.parent_path());
+    AtomicFileWriter file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace ilvea

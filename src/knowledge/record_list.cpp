@@ -1,9 +1,13 @@
 #include "knowledge/record_list.h"
 
-#include "knowledge/data_files.h"
+#include "knowledge/file_io.h"
 #include "knowledge/utf16.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace ilvea {
@@ -12,67 +16,105 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
+// Large enough for few system calls, small enough to stay in the processor's cache.
+constexpr std::size_t kChunkBytes = 256 * 1024;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Turns `buffer[from..]` into the lines packed back to back (line breaks dropped),
-// filling `offsets` with each line's end. Works in place: the write position never
-// passes the read position, so no second copy of a large file is needed.
-void packLines(std::string& buffer, std::size_t from, std::vector<std::uint64_t>& offsets) {
-    char* const base = buffer.data();
-    const char* const end = base + buffer.size();
-    const char* read = base + from;
-    char* write = base;
-    // The next LF is remembered so that lone CRs inside a long line do not rescan it.
-    const char* nextLf = nullptr;
-    while (read < end) {
-        if (nextLf == nullptr || nextLf < read) {
-            nextLf = static_cast<const char*>(std::memchr(read, '\n', end - read));
-            if (nextLf == nullptr)
-                nextLf = end;
-        }
-        const char* lineEnd = static_cast<const char*>(std::memchr(read, '\r', nextLf - read));
-        const char* next;
-        if (lineEnd != nullptr) {
-            next = (lineEnd + 1 < end && lineEnd[1] == '\n') ? lineEnd + 2 : lineEnd + 1;
-        } else {
-            lineEnd = nextLf;
-            next = nextLf == end ? end : nextLf + 1;
-        }
-        const std::size_t length = static_cast<std::size_t>(lineEnd - read);
-        if (write != read)
-            std::memmove(write, read, length);
-        write += length;
-        offsets.push_back(static_cast<std::uint64_t>(write - base));
-        read = next;
-    }
-    buffer.resize(static_cast<std::size_t>(write - base));
+// Room for the offsets of a text of `bytes` bytes with ordinary line lengths. Only
+// reserved: pages that are never written do not use memory.
+std::size_t expectedLines(std::size_t bytes) {
+    return bytes / 32 + 16;
 }
 
-struct PackedLines {
-    std::string bytes;
-    std::vector<std::uint64_t> offsets{0};
-    bool byteOrderMark = false;
+// Advice for a freshly reserved large buffer: back it with huge pages, and with
+// `populate` allocate them at once. First touches of millions of small pages
+// (page faults, and on some virtual machines far costlier exits) are otherwise
+// most of the cost of loading a large memory. Only advice: failure changes nothing.
+void adviseLargeBuffer(void* data, std::size_t bytes, bool populate) {
+    constexpr std::size_t kWorthIt = 4 * 1024 * 1024;
+    if (bytes < kWorthIt)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end <= begin)
+        return;
+    void* const start = reinterpret_cast<void*>(begin);
+#ifdef MADV_HUGEPAGE
+    ::madvise(start, end - begin, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    if (populate)
+        ::madvise(start, end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)populate;
+#endif
+}
+
+// Reserves room for a text of `bytes` bytes and its lines (the offsets only as far
+// as they are written, since the line count is a guess).
+void reserveForText(std::string& text, std::vector<std::uint64_t>& offsets, std::size_t bytes) {
+    text.reserve(bytes);
+    adviseLargeBuffer(text.data(), text.capacity(), true);
+    offsets.reserve(expectedLines(bytes));
+    adviseLargeBuffer(offsets.data(), offsets.capacity() * sizeof(std::uint64_t), false);
+}
+
+// Appends the lines of a text, fed in pieces of any size, packed back to back
+// without their line breaks; each finished line adds its end offset. CR LF, LF and
+// a lone CR each end a line, also when a CR LF is split between two pieces.
+class LinePacker {
+public:
+    LinePacker(std::string& bytes, std::vector<std::uint64_t>& offsets)
+        : bytes_(bytes), offsets_(offsets) {}
+
+    void feed(std::string_view piece) {
+        const char* read = piece.data();
+        const char* const end = read + piece.size();
+        if (afterCr_ && read < end) {
+            if (*read == '\n')
+                ++read;
+            afterCr_ = false;
+        }
+        // The next LF is remembered so that lone CRs in a long line do not rescan it.
+        const char* nextLf = nullptr;
+        while (read < end) {
+            if (nextLf == nullptr || nextLf < read) {
+                nextLf = static_cast<const char*>(std::memchr(read, '\n', end - read));
+                if (nextLf == nullptr)
+                    nextLf = end;
+            }
+            const char* lineEnd = static_cast<const char*>(std::memchr(read, '\r', nextLf - read));
+            if (lineEnd == nullptr)
+                lineEnd = nextLf;
+            bytes_.append(read, static_cast<std::size_t>(lineEnd - read));
+            if (lineEnd == end)
+                break; // the line goes on in the next piece, or is the unended last one
+            offsets_.push_back(bytes_.size());
+            read = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (read == end)
+                    afterCr_ = true;
+                else if (*read == '\n')
+                    ++read;
+            }
+        }
+    }
+
+    // A last line without a line break is a line; a final line break adds none.
+    void finish() {
+        if (bytes_.size() > offsets_.back())
+            offsets_.push_back(bytes_.size());
+    }
+
+private:
+    std::string& bytes_;
+    std::vector<std::uint64_t>& offsets_;
+    bool afterCr_ = false;
 };
-
-// The file form's content as packed lines: a byte-order mark is noted and dropped
-// (UTF-16 is decoded to UTF-8 first), then every line break is removed.
-PackedLines packFileContent(std::string content) {
-    PackedLines packed;
-    std::size_t from = 0;
-    if (startsWith(content, kUtf8Mark)) {
-        packed.byteOrderMark = true;
-        from = kUtf8Mark.size();
-    } else if (auto decoded = decodeUtf16WithMark(content)) {
-        packed.byteOrderMark = true;
-        content = std::move(*decoded);
-    }
-    packLines(content, from, packed.offsets);
-    packed.bytes = std::move(content);
-    return packed;
-}
 
 } // namespace
 
@@ -81,10 +123,10 @@ void RecordList::append(std::string_view line) {
     offsets_.push_back(bytes_.size());
 }
 
+// Replacing the content always goes through assigning a fresh list, so that the
+// list counts as new (not as grown) for whatever keeps track of it.
 void RecordList::clear() {
-    bytes_.clear();
-    offsets_.assign(1, 0);
-    byteOrderMark_ = false;
+    *this = RecordList();
 }
 
 void RecordList::reserve(std::size_t lines, std::size_t bytes) {
@@ -93,44 +135,97 @@ void RecordList::reserve(std::size_t lines, std::size_t bytes) {
 }
 
 void RecordList::parse(std::string_view fileBytes) {
-    PackedLines packed = packFileContent(std::string(fileBytes));
-    bytes_ = std::move(packed.bytes);
-    offsets_ = std::move(packed.offsets);
-    byteOrderMark_ = packed.byteOrderMark;
+    std::string bytes;
+    std::vector<std::uint64_t> offsets{0};
+    bool mark = false;
+    std::optional<std::string> decoded;
+    if (startsWith(fileBytes, kUtf8Mark)) {
+        mark = true;
+        fileBytes.remove_prefix(kUtf8Mark.size());
+    } else if ((decoded = decodeUtf16WithMark(fileBytes))) {
+        mark = true;
+        fileBytes = *decoded;
+    }
+    reserveForText(bytes, offsets, fileBytes.size());
+    LinePacker packer(bytes, offsets);
+    packer.feed(fileBytes);
+    packer.finish();
+    RecordList fresh;
+    fresh.bytes_ = std::move(bytes);
+    fresh.offsets_ = std::move(offsets);
+    fresh.byteOrderMark_ = mark;
+    *this = std::move(fresh);
 }
 
 std::string RecordList::serialize() const {
     std::string out;
     if (empty())
         return out;
-    out.resize((byteOrderMark_ ? kUtf8Mark.size() : 0) + bytes_.size() + size() * kLineEnd.size());
-    char* write = out.data();
-    if (byteOrderMark_) {
-        std::memcpy(write, kUtf8Mark.data(), kUtf8Mark.size());
-        write += kUtf8Mark.size();
-    }
-    const char* const base = bytes_.data();
-    for (std::size_t i = 0; i < size(); ++i) {
-        const std::size_t length = offsets_[i + 1] - offsets_[i];
-        std::memcpy(write, base + offsets_[i], length);
-        write += length;
-        write[0] = '\r';
-        write[1] = '\n';
-        write += 2;
-    }
+    out.reserve((byteOrderMark_ ? kUtf8Mark.size() : 0) + bytes_.size() + size() * kLineEnd.size());
+    adviseLargeBuffer(out.data(), out.capacity(), true);
+    if (byteOrderMark_)
+        out.append(kUtf8Mark);
+    for (std::size_t i = 0; i < size(); ++i)
+        out.append(at(i)).append(kLineEnd);
     return out;
 }
 
 void RecordList::loadFromFile(const std::filesystem::path& path) {
-    // Read completely before touching the content, so a failed read leaves the list as it was.
-    PackedLines packed = packFileContent(readFileBytes(path));
-    bytes_ = std::move(packed.bytes);
-    offsets_ = std::move(packed.offsets);
-    byteOrderMark_ = packed.byteOrderMark;
+    // Streamed through a small buffer straight into the packed form: one copy of
+    // the content in memory and a single pass over it. The list is only replaced
+    // once the whole file has been read.
+    ReadableFile file(path);
+    std::string chunk(kChunkBytes, '\0');
+    std::size_t got = file.read(chunk.data(), chunk.size());
+    std::string_view first(chunk.data(), got);
+
+    if (decodeUtf16WithMark(first.substr(0, 2))) {
+        // Rare: decode the whole file at once.
+        std::string whole(first);
+        while (got == chunk.size()) {
+            got = file.read(chunk.data(), chunk.size());
+            whole.append(chunk.data(), got);
+        }
+        parse(whole);
+        return;
+    }
+
+    std::string bytes;
+    std::vector<std::uint64_t> offsets{0};
+    reserveForText(bytes, offsets, file.sizeHint());
+    LinePacker packer(bytes, offsets);
+    const bool mark = startsWith(first, kUtf8Mark);
+    if (mark)
+        first.remove_prefix(kUtf8Mark.size());
+    packer.feed(first);
+    while (got == chunk.size()) {
+        got = file.read(chunk.data(), chunk.size());
+        packer.feed(std::string_view(chunk.data(), got));
+    }
+    packer.finish();
+    RecordList fresh;
+    fresh.bytes_ = std::move(bytes);
+    fresh.offsets_ = std::move(offsets);
+    fresh.byteOrderMark_ = mark;
+    *this = std::move(fresh);
 }
 
 void RecordList::saveToFile(const std::filesystem::path& path) const {
-    writeFileAtomically(path, serialize());
+    // The file form goes out in chunks, so a large memory is never held twice.
+    AtomicFileWriter file(path);
+    std::string chunk;
+    chunk.reserve(kChunkBytes + 4096);
+    if (byteOrderMark_ && !empty())
+        chunk.append(kUtf8Mark);
+    for (std::size_t i = 0; i < size(); ++i) {
+        chunk.append(at(i)).append(kLineEnd);
+        if (chunk.size() >= kChunkBytes) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    file.commit();
 }
 
 std::vector<std::string> RecordList::toVector() const {

@@ -118,7 +118,8 @@ TEST(RecordList, AppendKeepsIndicesStableAndDuplicates) {
 
 TEST(RecordList, ByteOrderMarkFollowsTheLastFileRead) {
     RecordList list;
-    list.parse("\xEF\xBB\xBF" "a\n");
+    list.parse("\xEF\xBB\xBF"
+               "a\n");
     ASSERT_TRUE(list.hadByteOrderMark());
     list.parse("a\n");
     EXPECT_FALSE(list.hadByteOrderMark());
@@ -139,6 +140,30 @@ TEST(RecordList, ManyLinesKeepTheirBytesAndBoundaries) {
     RecordList list;
     list.parse(file);
     EXPECT_EQ(list.toVector(), expected);
+}
+
+// Files are read in pieces of 256 KiB; a line, or a CR LF, may straddle two of them.
+TEST(RecordList, LinesAcrossReadPiecesLoadLikeAnyOther) {
+    test::TempDataDir dir;
+    constexpr std::size_t kPiece = 256 * 1024;
+    const char* breaks[] = {"\r\n", "\r", "\n"};
+    for (std::size_t length = kPiece - 3; length <= kPiece + 1; ++length) {
+        for (const char* lineBreak : breaks) {
+            for (bool mark : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << length << " " << testing::PrintToString(std::string(lineBreak))
+                             << " " << mark);
+                const std::string big(length - (mark ? 3 : 0), 'x');
+                std::string file = std::string(mark ? "\xEF\xBB\xBF" : "") + big + lineBreak +
+                                   lineBreak + "next" + lineBreak + "y";
+                dir.write("memory.txt", file);
+                RecordList list;
+                list.loadFromFile(dir.file("memory.txt"));
+                EXPECT_EQ(list.toVector(), (Lines{big, "", "next", "y"}));
+                EXPECT_EQ(list.hadByteOrderMark(), mark);
+            }
+        }
+    }
 }
 
 TEST(RecordList, UnreadableFileThrowsNamingThePathAndKeepsTheContent) {

@@ -1,0 +1,142 @@
+#include "knowledge/file_io.h"
+
+#include "knowledge/file_error.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ilvea {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string withReason(const char* what, int error) {
+    return std::string(what) + " (" + std::strerror(error) + ")";
+}
+
+// A name no other save, of this or another process, uses at the same time.
+fs::path temporarySibling(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = "." + target.filename().string() + ".saving-" +
+                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return target.parent_path() / name;
+}
+
+// Makes the rename itself durable; a failure here loses nothing already written.
+void syncDirectory(const fs::path& directory) {
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+ReadableFile::ReadableFile(const fs::path& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw FileError(path_, withReason("Cannot read file", errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw FileError(path_, withReason("Cannot read file", error));
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        sizeHint_ = static_cast<std::size_t>(info.st_size);
+}
+
+ReadableFile::~ReadableFile() {
+    ::close(fd_);
+}
+
+std::size_t ReadableFile::read(char* buffer, std::size_t size) {
+    std::size_t used = 0;
+    while (used < size) {
+        const ssize_t got = ::read(fd_, buffer + used, size - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path_, withReason("Cannot read file", errno));
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    return used;
+}
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& target) : path_(target), target_(target) {
+    std::error_code error;
+    // A linked file is replaced where it really lies, not the link beside it.
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+        const fs::path resolved = fs::canonical(target, error);
+        if (!error)
+            target_ = resolved;
+    }
+    // Renaming over a file the user made read-only would bypass that protection.
+    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0)
+        throw FileError(path_, withReason("Cannot write file", errno));
+
+    temporary_ = temporarySibling(target_);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw FileError(path_, withReason("Cannot write file", errno));
+    // The new file keeps the permissions the old one had.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd_, old.st_mode & 07777);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!finished_)
+        ::unlink(temporary_.c_str());
+}
+
+void AtomicFileWriter::fail(int error) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+    finished_ = true; // nothing left to clean up
+    throw FileError(path_, withReason("Cannot write file", error));
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void AtomicFileWriter::commit() {
+    if (::fsync(fd_) != 0)
+        fail(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0)
+        fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        fail(errno);
+    finished_ = true;
+    syncDirectory(target_.parent_path());
+}
+
+} // namespace ilvea
