@@ -166,6 +166,18 @@ private slots:
         QVERIFY(fixture.dir.exists("log.txt"));
     }
 
+    void failedFirstLoadIsReportedAndLeavesTheSubjectExpiryAlone() {
+        Form1Fixture fixture;
+        writePicture(fixture.dir, "ilvea0.jpg", Qt::red);
+        // A replacements file that cannot be read.
+        std::filesystem::create_directory(fixture.dir.file("replacements.txt"));
+        fixture.start();
+        QCOMPARE(reportedErrors().size(), 1);
+        QVERIFY(reportedErrors()[0].contains("replacements.txt"));
+        QCOMPARE(fixture.form().Timer3->interval(), 6000);
+        QVERIFY(!fixture.dir.exists("memory.txt"));
+    }
+
     void noSpeechIsReportedOnceAndEverythingGoesOn() {
         Form1Fixture fixture(Form1Fixture::Options{.speechAvailable = false, .show = true});
         writePicture(fixture.dir, "ilvea0.jpg", Qt::blue);
