@@ -244,17 +244,38 @@ private slots:
         QCOMPARE(editor.box(), QString("a ~ b\n"));
     }
 
-    void comingBackFromADialogIsNoActivation() {
+    void comingBackFromADialogOrAnotherApplicationIsNoActivation_data() {
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("a dialog") << true;
+        QTest::newRow("another application") << false;
+    }
+    void comingBackFromADialogOrAnotherApplicationIsNoActivation() {
         // The error report is such a dialog: reloading on the way back from it
         // would fail again and report again, without end.
+        QFETCH(bool, dialog);
         Editor editor("a ~ b\r\n");
         QVERIFY(editor.activate());
         editor.dir.write("memory.txt", "changed on disk");
-        QDialog dialog(&editor.form);
-        QVERIFY(makeActive(dialog));
-        dialog.hide();
-        QVERIFY(editor.activate());
+        if (dialog) {
+            QDialog other(&editor.form);
+            QVERIFY(makeActive(other));
+            other.hide();
+            QVERIFY(editor.activate());
+        } else {
+            // Offscreen has no other application; this is what the widgets see.
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!editor.form.isActiveWindow());
+            QApplication::setActiveWindow(&editor.form);
+            QT_WARNING_POP
+            QCoreApplication::processEvents();
+            QVERIFY(editor.form.isActiveWindow());
+        }
         QCOMPARE(editor.box(), QString("a ~ b\n"));
+        // Another window of the program in between does count.
+        QVERIFY(editor.awayAndBack());
+        QCOMPARE(editor.box(), QString("changed on disk"));
     }
 
     void aFailedSaveIsReportedAndKeepsTheWindowAndItsText_data() {
