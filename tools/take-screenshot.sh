@@ -20,7 +20,18 @@ xvfb-run -a -s "-screen 0 1024x600x24" bash -c '
   cd "$1"
   "$2" >/dev/null 2>&1 &
   app=$!
-  win=$(xdotool search --sync --pid "$app" --name "^Ilvea \\(V")
+  # Without a sound device the program first says that speech is unavailable:
+  # confirm that notice, then wait for the main window.
+  win=""
+  for _ in $(seq 100); do
+    for notice in $(xdotool search --onlyvisible --pid "$app" --name "^Ilvea\$" 2>/dev/null); do
+      xdotool windowactivate --sync "$notice" key Return 2>/dev/null || true
+    done
+    win=$(xdotool search --onlyvisible --pid "$app" --name "^Ilvea \\(V" 2>/dev/null | head -1) || true
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "no main window" >&2; exit 1; }
   sleep 1.5                                   # the greeting comes after half a second
   xdotool windowactivate --sync "$win"
   xdotool type --delay 40 "Do you have a pet?"
