@@ -23,7 +23,9 @@ int GuardedTimer::interval() const {
     return timer_->interval();
 }
 
-int GuardedTimer::remainingTime() const { return timer_->remainingTime(); }
+int GuardedTimer::remainingTime() const {
+    return timer_->remainingTime();
+}
 
 void GuardedTimer::setEnabled(bool enabled) {
     if (enabled == timer_->isActive())
