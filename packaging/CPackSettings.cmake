@@ -3,7 +3,7 @@ set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "ilvea")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Ilvea Developers")
-set(CPACK_PACKAGE_CONTACT "Ilvea Developers <ilvea@localhost>")
+set(CPACK_PACKAGE_CONTACT "Ilvea Developers <ilvea@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop chat companion who learns from you")
 set(CPACK_PACKAGE_DESCRIPTION
     "Ilvea is a chat companion for one user. She answers typed messages from a

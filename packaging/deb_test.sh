@@ -35,7 +35,7 @@ expect=(
   /usr/share/icons/hicolor/scalable/apps/ilvea.svg
   /usr/share/man/man1/ilvea.1.gz
   /usr/share/doc/ilvea/copyright
-  /usr/share/doc/ilvea/changelog.gz
+  /usr/share/doc/ilvea/changelog.Debian.gz
 )
 for size in 16 24 32 48 64 128 256; do expect+=("/usr/share/icons/hicolor/${size}x${size}/apps/ilvea.png"); done
 for f in "$sample"/*; do expect+=("/usr/share/ilvea/$(basename "$f")"); done
@@ -50,7 +50,7 @@ mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/ilvea" | grep -q ', stripped' || fail "binary not stripped: $(file -b "$work/root/usr/bin/ilvea")"
 
-lintian --no-tag-display-limit --fail-on error "$deb" >"$work/lintian" 2>&1
+lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian" 2>&1
 rc=$?
 cat "$work/lintian"
 [ "$rc" -eq 0 ] || fail "lintian reports errors (exit $rc)"

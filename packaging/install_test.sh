@@ -21,7 +21,7 @@ expect=(
   share/icons/hicolor/scalable/apps/ilvea.svg
   share/man/man1/ilvea.1.gz
   share/doc/ilvea/copyright
-  share/doc/ilvea/changelog.gz
+  share/doc/ilvea/changelog.Debian.gz
 )
 for size in 16 24 32 48 64 128 256; do expect+=("share/icons/hicolor/${size}x${size}/apps/ilvea.png"); done
 for f in "$sample"/*; do expect+=("share/ilvea/$(basename "$f")"); done
