@@ -3,7 +3,6 @@
 #include "knowledge/file_error.h"
 #include "knowledge/file_io.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
