@@ -19,8 +19,9 @@ unset DISPLAY WAYLAND_DISPLAY
 step() { printf '\n==== %s (%s)\n' "$*" "$(date +%H:%M:%S)"; }
 
 step "Release build in $build"
+# -O2 as Debian builds packages: GCC 12 at -O3 warns falsely (-Wrestrict) in std::string code.
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=ON -DILVEA_SANITIZE=OFF
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=ON -DILVEA_SANITIZE=OFF
 cmake --build "$build"
 
 step "tests (Release)"
