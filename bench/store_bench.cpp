@@ -18,7 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A typical record with its CR LF; a million of them make an 86 MB memory.
 constexpr std::size_t kTypicalLineBytes = 86;
+// Records are cut after the word that reaches the length, about two bytes beyond it.
+constexpr std::size_t kLengthTarget = kTypicalLineBytes - 2 - 2;
 
 const char* const kWords[] = {"who",   "are",   "you",   "how",     "old",    "is",   "the",
                               "world", "flat",  "i",     "am",      "ilvea",  "do",   "know",
@@ -59,8 +62,7 @@ public:
         if (found != files_.end())
             return found->second;
         std::mt19937 random(20260101u + static_cast<unsigned>(records));
-        std::uniform_int_distribution<std::size_t> length(kTypicalLineBytes - 30,
-                                                          kTypicalLineBytes + 30);
+        std::uniform_int_distribution<std::size_t> length(kLengthTarget - 30, kLengthTarget + 30);
         std::string bytes;
         bytes.reserve(records * (kTypicalLineBytes + 8));
         for (std::size_t i = 0; i < records; ++i)
