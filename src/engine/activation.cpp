@@ -26,12 +26,9 @@ std::int32_t lastIndexOf(const RecordList& list) {
     return static_cast<std::int32_t>(list.size()) - 1;
 }
 
-// NUMOFLINES always describes the DATA that is there, and every loaded record has a
-// score slot, even when a later step fails.
+// NUMOFLINES always describes the DATA that is there, even when a later step fails.
 void markLoaded(Conversation& c) {
     c.NUMOFLINES = lastIndexOf(c.DATA);
-    if (c.SCORE.size() < c.DATA.size())
-        c.SCORE.resize(c.DATA.size(), 0);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "engine/replacement_pairs.h"
-#include "engine/score_table.h"
 #include "engine/turn.h"
 #include "knowledge/data_files.h"
 #include "knowledge/file_error.h"
@@ -15,7 +14,6 @@ TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view in
     outcome.shown = std::move(shown);
     outcome.learnt = trim(INPUT) + " ~ " + trim(c.MYRESULT);
     c.DATA.append(outcome.learnt);
-    ensureScoreForEveryRecord(c);
 
     // The log keeps the input box exactly as typed.
     outcome.logLine = "user input:=  ";

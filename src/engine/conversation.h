@@ -21,8 +21,6 @@ struct Conversation {
     std::vector<std::string> REPLACEMENTSA;
     std::vector<std::string> REPLACEMENTSB;
     std::vector<std::string> THERESULTS;
-    // One score per record index; grows with DATA (no fixed cap).
-    std::vector<std::int32_t> SCORE;
     std::array<std::string, 6> TRACKSUBJECT;
     std::string SUBJECTS;
     std::string MYRESULT;

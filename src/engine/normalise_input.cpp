@@ -1,5 +1,4 @@
 #include "engine/replacement_pairs.h"
-#include "engine/score_table.h"
 #include "engine/turn.h"
 #include "knowledge/text.h"
 
@@ -7,10 +6,6 @@ namespace ilvea {
 
 std::string normaliseInput(Conversation& c, std::string_view inputBoxText) {
     c.THERESULTS.clear();
-    ensureScoreForEveryRecord(c);
-    const std::size_t loaded = loadedRangeSize(c);
-    for (std::size_t INDEX = 0; INDEX < loaded; ++INDEX)
-        c.SCORE[INDEX] = 0;
 
     std::string INPUT = trim(lowerAscii(inputBoxText));
     INPUT = applyReplacementPairs(c, std::move(INPUT));

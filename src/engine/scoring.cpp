@@ -3,8 +3,6 @@
 // records that share a word with the input, carry "$v" or contain the subject
 // are looked at.
 
-#include "engine/indexed_scoring.h"
-
 #include "engine/turn.h"
 #include "knowledge/text.h"
 
@@ -145,7 +143,7 @@ void scoreStream(const std::vector<const std::vector<std::uint32_t>*>& stream,
 
 } // namespace
 
-void scoreAndCollectIndexed(Conversation& c, std::string& INPUT, TurnHost& host) {
+void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
     host.trace("processsing " + INPUT);
     INPUT += " ";
 

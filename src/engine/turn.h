@@ -17,7 +17,7 @@ namespace ilvea {
 // sets NUMOFLINES. Throws FileError; what the completed steps did stays.
 void reloadFromDataFiles(Conversation& c);
 
-// Clears THERESULTS, resets SCORE 0..NUMOFLINES, and returns the input box text
+// Clears THERESULTS and returns the input box text
 // lower-cased (A-Z), trimmed, replaced, double-space collapsed once and padded.
 std::string normaliseInput(Conversation& c, std::string_view inputBoxText);
 
@@ -26,8 +26,9 @@ std::string normaliseInput(Conversation& c, std::string_view inputBoxText);
 // Returns INPUT unchanged when it is no request.
 std::string handlePictureRequest(std::string INPUT, TurnHost& host);
 
-// Scores every record of DATA, collects the best of the loaded range into
-// THERESULTS, writes the trace lines. Appends one space to INPUT.
+// Scores DATA against INPUT and collects the best records of the loaded range
+// into THERESULTS with their trace lines, exactly as scoring every record afresh
+// would, but through the score index. Appends one space to INPUT.
 void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host);
 
 // Draws a candidate, applies its picture and subject markers, shows the reply and

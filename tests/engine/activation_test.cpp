@@ -32,7 +32,6 @@ Conversation usedConversation() {
     c.REPLACEMENTSA = {"old"};
     c.REPLACEMENTSB = {"new"};
     c.THERESULTS = {"old ~ record"};
-    c.SCORE.assign(50, 7);
     c.SUBJECTS = "s=bio.sbj";
     return c;
 }
@@ -52,7 +51,6 @@ TEST(Activation, FirstStartSeedsMemoryFile) {
     EXPECT_TRUE(c.REPLACEMENTSA.empty());
     EXPECT_TRUE(c.REPLACEMENTSB.empty());
     EXPECT_EQ(c.THERESULTS, Lines{"old ~ record"}); // not the activation's business
-    EXPECT_EQ(c.SCORE.size(), 50u);                 // never shrinks
 
     // The next activation loads the file it wrote.
     reloadFromDataFiles(c);
@@ -84,7 +82,6 @@ TEST(Activation, MemoryLinesAreLoadedInFileOrder) {
     EXPECT_EQ(c.DATA[98], "line 98 ~ answer");
     EXPECT_EQ(c.DATA[99], "");
     EXPECT_EQ(c.NUMOFLINES, 99);
-    EXPECT_GE(c.SCORE.size(), 100u);
     EXPECT_EQ(dir.read("memory.txt"), file);
 }
 

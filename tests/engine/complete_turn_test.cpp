@@ -26,7 +26,6 @@ TEST(CompleteTurn, LearnsLogsPumpsAndSpeaks) {
     EXPECT_EQ(outcome.logLine, "user input:=  Who are you   bots response:= i am ilvea");
     ASSERT_EQ(c.DATA.size(), 2u);
     EXPECT_EQ(c.DATA[1], "who are you ~ i am ilvea");
-    EXPECT_GE(c.SCORE.size(), c.DATA.size());
     EXPECT_EQ(dir.read("log.txt"),
               "earlier line\r\nuser input:=  Who are you   bots response:= i am ilvea\r\n");
     EXPECT_EQ(host.pumps, 1);

@@ -1,5 +1,6 @@
 #include "engine/turn.h"
 #include "loaded_conversation.h"
+#include "reference/score_table.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -50,27 +51,34 @@ TEST(NormaliseInput, UsesOnlyPairsWhoseBothSidesWereLoaded) {
     EXPECT_EQ(normaliseInput(c, "a c"), " b c ");
 }
 
-TEST(NormaliseInput, ResetsScoresOfTheLoadedRangeOnlyAndClearsCandidates) {
+TEST(NormaliseInput, ClearsTheCandidatesOfTheLastTurn) {
+    Conversation c = test::loadedConversation({"q ~ a"});
+    c.THERESULTS = {"q ~ a"};
+    normaliseInput(c, "hi");
+    EXPECT_TRUE(c.THERESULTS.empty());
+}
+
+// The literal scoring's table: each turn resets the loaded range only.
+TEST(NormaliseInput, TheReferenceResetsScoresOfTheLoadedRangeOnly) {
     std::vector<std::string_view> records(20, "q ~ a");
     Conversation c = test::loadedConversation(records);
     ASSERT_EQ(c.NUMOFLINES, 19);
     c.DATA.append("learnt ~ one");
     c.DATA.append("learnt ~ two");
-    c.SCORE.assign(25, 7);
-    c.THERESULTS = {"q ~ a"};
+    reference::ScoreTable SCORE(25, 7);
 
-    normaliseInput(c, "hi");
+    reference::resetLoadedScores(c, SCORE);
 
-    EXPECT_TRUE(c.THERESULTS.empty());
-    ASSERT_EQ(c.SCORE.size(), 25u);
+    ASSERT_EQ(SCORE.size(), 25u);
     for (std::size_t i = 0; i < 25; ++i)
-        EXPECT_EQ(c.SCORE[i], i <= 19 ? 0 : 7) << "index " << i;
+        EXPECT_EQ(SCORE[i], i <= 19 ? 0 : 7) << "index " << i;
 }
 
-TEST(NormaliseInput, GrowsTheScoreTableWithTheMemory) {
+TEST(NormaliseInput, TheReferenceGrowsItsScoreTableWithTheMemory) {
     Conversation c = test::loadedConversation({"a ~ b", "c ~ d", "e ~ f"});
-    normaliseInput(c, "x");
-    EXPECT_GE(c.SCORE.size(), c.DATA.size());
+    reference::ScoreTable SCORE;
+    reference::resetLoadedScores(c, SCORE);
+    EXPECT_GE(SCORE.size(), c.DATA.size());
 }
 
 TEST(NormaliseInput, WorksBeforeAnyMemoryWasLoaded) {

@@ -57,7 +57,6 @@ TEST(RunTurn, TheSubjectOfOneTurnPicksTheRecordOfTheNext) {
     EXPECT_EQ(host.traces,
               (std::vector<std::string>{"processsing  how do you know ",
                                         "how do you know s=religion.sbj ~ no evidence 46"}));
-    EXPECT_EQ(c.SCORE[7], 40);
     EXPECT_EQ(outcome.shown, "No evidence.");
     EXPECT_EQ(c.DATA[c.DATA.size() - 1], "how do you know ~ no evidence");
 }
@@ -72,8 +71,6 @@ TEST(RunTurn, LearntRecordsAreNotCandidatesUntilReloaded) {
     runTurn(c, "Good night", host);
     host = {};
     const TurnOutcome outcome = runTurn(c, "Good night", host);
-    EXPECT_EQ(c.SCORE[10], 20 + 20); // scored in two turns and never reset
-    EXPECT_EQ(c.SCORE[11], 20);
     EXPECT_EQ(outcome.shown, "I am not sure.");
     EXPECT_EQ(host.traces, std::vector<std::string>{"processsing  good night "});
 }

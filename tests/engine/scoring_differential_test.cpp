@@ -2,9 +2,9 @@
 // the same trace lines, candidates in the same order, and the same subject
 // history, over many random memories, inputs and multi-turn runs.
 
-#include "engine/indexed_scoring.h"
 #include "engine/turn.h"
 #include "knowledge/seed.h"
+#include "reference/literal_scoring.h"
 #include "support/recording_host.h"
 
 #include <gtest/gtest.h>
@@ -78,18 +78,15 @@ struct ScoringRun {
     std::string INPUT;
 };
 
-void expectSameScoring(Conversation& literal, Conversation& indexed, const std::string& INPUT,
-                       const std::string& context) {
+void expectSameScoring(Conversation& literal, reference::ScoreTable& SCORE, Conversation& indexed,
+                       const std::string& INPUT, const std::string& context) {
     ScoringRun a{{}, INPUT};
     ScoringRun b{{}, INPUT};
     literal.THERESULTS.clear();
     indexed.THERESULTS.clear();
-    const std::size_t reset = literal.NUMOFLINES < 0 ? 0 : std::size_t(literal.NUMOFLINES) + 1;
-    if (literal.SCORE.size() < reset)
-        literal.SCORE.resize(reset);
-    std::fill(literal.SCORE.begin(), literal.SCORE.begin() + reset, 0);
-    scoreAndCollect(literal, a.INPUT, a.host);
-    scoreAndCollectIndexed(indexed, b.INPUT, b.host);
+    reference::resetLoadedScores(literal, SCORE);
+    reference::scoreAndCollect(literal, SCORE, a.INPUT, a.host);
+    scoreAndCollect(indexed, b.INPUT, b.host);
     ASSERT_EQ(a.host.traces, b.host.traces) << context;
     ASSERT_EQ(literal.THERESULTS, indexed.THERESULTS) << context;
     ASSERT_EQ(literal.TRACKSUBJECT, indexed.TRACKSUBJECT) << context;
@@ -110,6 +107,7 @@ TEST(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
         for (auto& slot : literal.TRACKSUBJECT)
             slot = kSubjects[random.below(kSubjects.size())];
         Conversation indexed = literal;
+        reference::ScoreTable SCORE;
 
         for (int turn = 0; turn < 12; ++turn) {
             const std::string subject = kSubjects[random.below(kSubjects.size())];
@@ -118,7 +116,7 @@ TEST(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
             const std::string context = "seed " + std::to_string(seed) + " turn " +
                                         std::to_string(turn) + " input '" + INPUT + "' subject '" +
                                         subject + "'";
-            expectSameScoring(literal, indexed, INPUT, context);
+            expectSameScoring(literal, SCORE, indexed, INPUT, context);
             if (HasFatalFailure())
                 return;
 

@@ -1,5 +1,6 @@
 #include "engine/turn.h"
 #include "loaded_conversation.h"
+#include "reference/literal_scoring.h"
 #include "support/recording_host.h"
 
 #include <climits>
@@ -10,19 +11,35 @@
 namespace ilvea {
 namespace {
 
-// Normalises the typed text and scores it, as a turn does.
-std::string scoreTurn(Conversation& c, const char* typed, test::RecordingHost& host) {
+// Normalises the typed text and scores it, as a turn does. The literal scoring
+// runs alongside on a copy and fills SCORE with every record's score; the
+// program's scoring must collect exactly what it collects.
+std::string scoreTurn(Conversation& c, reference::ScoreTable& SCORE, const char* typed,
+                      test::RecordingHost& host) {
     std::string INPUT = normaliseInput(c, typed);
+    Conversation literal = c;
+    std::string literalINPUT = INPUT;
+    test::RecordingHost literalHost;
+    reference::resetLoadedScores(literal, SCORE);
+    reference::scoreAndCollect(literal, SCORE, literalINPUT, literalHost);
+
+    const std::size_t tracesBefore = host.traces.size();
     scoreAndCollect(c, INPUT, host);
+    EXPECT_EQ(INPUT, literalINPUT);
+    EXPECT_EQ(c.THERESULTS, literal.THERESULTS);
+    EXPECT_EQ(c.TRACKSUBJECT, literal.TRACKSUBJECT);
+    EXPECT_EQ(std::vector<std::string>(host.traces.begin() + tracesBefore, host.traces.end()),
+              literalHost.traces);
     return INPUT;
 }
 
 TEST(Scoring, WorkedExampleOfTheHowOldRecord) {
     Conversation c = test::loadedConversation({"how old are you s=bio.sbj ~ i am 19"});
     test::RecordingHost host;
-    const std::string INPUT = scoreTurn(c, "How old are you", host);
+    reference::ScoreTable SCORE;
+    const std::string INPUT = scoreTurn(c, SCORE, "How old are you", host);
     EXPECT_EQ(INPUT, " how old are you  ");
-    EXPECT_EQ(c.SCORE[0], 40);
+    EXPECT_EQ(SCORE[0], 40);
     EXPECT_EQ(host.traces, (std::vector<std::string>{"processsing  how old are you ",
                                                      "how old are you s=bio.sbj ~ i am 19 40"}));
     EXPECT_EQ(c.THERESULTS, std::vector<std::string>{"how old are you s=bio.sbj ~ i am 19"});
@@ -57,8 +74,9 @@ TEST(Scoring, OneRecordAgainstOneInput) {
     for (const auto& t : cases) {
         Conversation c = test::loadedConversation({t.record});
         test::RecordingHost host;
-        scoreTurn(c, t.typed, host);
-        EXPECT_EQ(c.SCORE[0], t.score) << "record: " << t.record << " typed: " << t.typed;
+        reference::ScoreTable SCORE;
+        scoreTurn(c, SCORE, t.typed, host);
+        EXPECT_EQ(SCORE[0], t.score) << "record: " << t.record << " typed: " << t.typed;
     }
 }
 
@@ -66,13 +84,14 @@ TEST(Scoring, SubjectAndHistoryBonusesFollowTheRecordIndex) {
     std::vector<std::string_view> records(8, "q s=bio.sbj ~ a");
     Conversation c = test::loadedConversation(records);
     test::RecordingHost host;
-    scoreTurn(c, "zzz", host); // a turn with no subject leaves all six slots empty
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "zzz", host); // a turn with no subject leaves all six slots empty
     c.SUBJECTS = "s=bio.sbj";
-    scoreTurn(c, "zzz", host);
+    scoreTurn(c, SCORE, "zzz", host);
     // 1 for SUBJECTS plus one per history slot already holding it; -5 for length.
     const int expected[] = {1, 2, 3, 4, 5, 6, 6, 6};
     for (std::size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(c.SCORE[i], expected[i] - 5) << "index " << i;
+        EXPECT_EQ(SCORE[i], expected[i] - 5) << "index " << i;
     for (const std::string& slot : c.TRACKSUBJECT)
         EXPECT_EQ(slot, "s=bio.sbj");
 }
@@ -82,11 +101,12 @@ TEST(Scoring, TheFirstRecordSeesTheOldHistoryShiftedByOne) {
         {"q s=h0.sbj s=h4.sbj ~ a", "q s=h5.sbj ~ a", "q s=h2.sbj ~ a", "q s=h2.sbj ~ a"});
     c.TRACKSUBJECT = {"s=h0.sbj", "s=h1.sbj", "s=h2.sbj", "s=h3.sbj", "s=h4.sbj", "s=h5.sbj"};
     test::RecordingHost host;
-    scoreTurn(c, "q", host);
-    EXPECT_EQ(c.SCORE[0], 10 + 2); // slots 1..5 hold h0..h4
-    EXPECT_EQ(c.SCORE[1], 10);     // h5 was shifted out before anything was tested
-    EXPECT_EQ(c.SCORE[2], 10 + 1); // slots 1..5 hold "", "", h0, h1, h2
-    EXPECT_EQ(c.SCORE[3], 10);     // h2 has now left slot 5
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "q", host);
+    EXPECT_EQ(SCORE[0], 10 + 2); // slots 1..5 hold h0..h4
+    EXPECT_EQ(SCORE[1], 10);     // h5 was shifted out before anything was tested
+    EXPECT_EQ(SCORE[2], 10 + 1); // slots 1..5 hold "", "", h0, h1, h2
+    EXPECT_EQ(SCORE[3], 10);     // h2 has now left slot 5
 }
 
 TEST(Scoring, TheSameRecordAtIndexSevenWithTheCurrentSubject) {
@@ -95,15 +115,17 @@ TEST(Scoring, TheSameRecordAtIndexSevenWithTheCurrentSubject) {
     Conversation c = test::loadedConversation(records);
     c.SUBJECTS = "s=bio.sbj";
     test::RecordingHost host;
-    scoreTurn(c, "How old are you", host);
-    EXPECT_EQ(c.SCORE[7], 46);
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "How old are you", host);
+    EXPECT_EQ(SCORE[7], 46);
     EXPECT_EQ(c.THERESULTS, std::vector<std::string>{"how old are you s=bio.sbj ~ i am 19"});
 }
 
 TEST(Scoring, IdenticalLinesAreCollectedOnceEachInIndexOrder) {
     Conversation c = test::loadedConversation({"who ~ a", "other ~ b", "who ~ a", "who ~ c"});
     test::RecordingHost host;
-    scoreTurn(c, "who", host);
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "who", host);
     EXPECT_EQ(c.THERESULTS, (std::vector<std::string>{"who ~ a", "who ~ a", "who ~ c"}));
     EXPECT_EQ(host.traces, (std::vector<std::string>{"processsing  who ", "who ~ a 10",
                                                      "who ~ a 10", "who ~ c 10"}));
@@ -112,7 +134,8 @@ TEST(Scoring, IdenticalLinesAreCollectedOnceEachInIndexOrder) {
 TEST(Scoring, CandidateLinesKeepTheRecordExactlyAsStored) {
     Conversation c = test::loadedConversation({"  who ~ a  "});
     test::RecordingHost host;
-    scoreTurn(c, "who", host);
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "who", host);
     EXPECT_EQ(c.THERESULTS, std::vector<std::string>{"  who ~ a  "});
     EXPECT_EQ(host.traces.back(), "  who ~ a   10");
 }
@@ -120,7 +143,8 @@ TEST(Scoring, CandidateLinesKeepTheRecordExactlyAsStored) {
 TEST(Scoring, NothingScoringAtLeastOneGivesNoCandidate) {
     Conversation c = test::loadedConversation({"abc ~ x", "def ~ y"});
     test::RecordingHost host;
-    scoreTurn(c, "hello there", host);
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "hello there", host);
     EXPECT_TRUE(c.THERESULTS.empty());
     EXPECT_EQ(host.traces, std::vector<std::string>{"processsing  hello there "});
 }
@@ -129,13 +153,14 @@ TEST(Scoring, RecordsAboveTheLoadedRangeAreScoredButNeverCandidates) {
     Conversation c = test::loadedConversation({"who are you ~ a", "who ~ b"});
     c.DATA.append("who ~ learnt");
     test::RecordingHost host;
-    scoreTurn(c, "who", host);
-    EXPECT_EQ(c.SCORE[2], 10);
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "who", host);
+    EXPECT_EQ(SCORE[2], 10);
     EXPECT_EQ(c.THERESULTS, std::vector<std::string>{"who ~ b"});
     // Its entry is never reset, so it keeps accumulating over turns.
-    scoreTurn(c, "who", host);
-    EXPECT_EQ(c.SCORE[1], 10);
-    EXPECT_EQ(c.SCORE[2], 20);
+    scoreTurn(c, SCORE, "who", host);
+    EXPECT_EQ(SCORE[1], 10);
+    EXPECT_EQ(SCORE[2], 20);
 }
 
 TEST(Scoring, TheLastLoadedRecordTakesPart) {
@@ -143,14 +168,16 @@ TEST(Scoring, TheLastLoadedRecordTakesPart) {
     records.push_back("is the world flat ~ no");
     Conversation c = test::loadedConversation(records);
     test::RecordingHost host;
-    scoreTurn(c, "is the world flat", host);
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "is the world flat", host);
     EXPECT_EQ(c.THERESULTS, std::vector<std::string>{"is the world flat ~ no"});
 }
 
 TEST(Scoring, AnEmptyMemoryBeforeTheFirstLoad) {
     Conversation c; // NUMOFLINES is 0 while DATA is still empty
     test::RecordingHost host;
-    scoreTurn(c, "hello", host);
+    reference::ScoreTable SCORE;
+    scoreTurn(c, SCORE, "hello", host);
     EXPECT_TRUE(c.THERESULTS.empty());
     EXPECT_EQ(host.traces, std::vector<std::string>{"processsing  hello "});
 }
@@ -158,10 +185,10 @@ TEST(Scoring, AnEmptyMemoryBeforeTheFirstLoad) {
 TEST(Scoring, ScoresWrapInsteadOfOverflowing) {
     Conversation c = test::loadedConversation({"zzz ~ a"});
     c.DATA.append("who ~ learnt");
-    c.SCORE = {0, INT_MAX};
     test::RecordingHost host;
-    scoreTurn(c, "who", host);
-    EXPECT_EQ(c.SCORE[1], INT_MIN + 9);
+    reference::ScoreTable SCORE = {0, INT_MAX};
+    scoreTurn(c, SCORE, "who", host);
+    EXPECT_EQ(SCORE[1], INT_MIN + 9);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-// The scoring exactly as the program has always done it: every record is cut and
-// compared afresh, byte by byte, with no index.
+// The reference for the program's scoring: every record is cut and compared
+// afresh, byte by byte, with no index, exactly as the scoring is defined. The
+// program's indexed scoring must give the same results.
 
-#include "engine/score_table.h"
-#include "engine/turn.h"
+#include "reference/literal_scoring.h"
+
 #include "knowledge/text.h"
+#include "reference/score_table.h"
 
 #include <array>
 #include <cstddef>
@@ -11,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace ilvea {
+namespace ilvea::reference {
 
 namespace {
 
@@ -62,15 +64,15 @@ std::int32_t lengthPenalty(const std::string& INPUT, const std::string& TEMP) {
 
 } // namespace
 
-void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
+void scoreAndCollect(Conversation& c, ScoreTable& SCORE, std::string& INPUT, TurnHost& host) {
     host.trace("processsing " + INPUT);
     INPUT += " ";
 
     const std::size_t count = c.DATA.size();
-    ensureScoreForEveryRecord(c);
+    ensureScoreForEveryRecord(c, SCORE);
     for (std::size_t INDEX = 0; INDEX < count; ++INDEX) {
         const std::string TEMP2 = " " + std::string(c.DATA[INDEX]) + " ";
-        std::int32_t& score = c.SCORE[INDEX];
+        std::int32_t& score = SCORE[INDEX];
         if (contains(TEMP2, "$v"))
             score = addScore(score, 1);
         if (contains(TEMP2, c.SUBJECTS))
@@ -84,14 +86,14 @@ void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
     const std::size_t loaded = loadedRangeSize(c);
     std::int32_t BIGGEST = 1;
     for (std::size_t INDEX = 0; INDEX < loaded; ++INDEX)
-        if (c.SCORE[INDEX] >= BIGGEST)
-            BIGGEST = c.SCORE[INDEX];
+        if (SCORE[INDEX] >= BIGGEST)
+            BIGGEST = SCORE[INDEX];
     for (std::size_t INDEX = 0; INDEX < loaded; ++INDEX) {
-        if (c.SCORE[INDEX] != BIGGEST)
+        if (SCORE[INDEX] != BIGGEST)
             continue;
         c.THERESULTS.emplace_back(c.DATA[INDEX]);
-        host.trace(std::string(c.DATA[INDEX]) + " " + std::to_string(c.SCORE[INDEX]));
+        host.trace(std::string(c.DATA[INDEX]) + " " + std::to_string(SCORE[INDEX]));
     }
 }
 
-} // namespace ilvea
+} // namespace ilvea::reference

@@ -1,12 +1,12 @@
-#include "engine/score_table.h"
+#include "reference/score_table.h"
 
 #include <algorithm>
 
-namespace ilvea {
+namespace ilvea::reference {
 
-void ensureScoreForEveryRecord(Conversation& c) {
-    if (c.SCORE.size() < c.DATA.size())
-        c.SCORE.resize(c.DATA.size(), 0);
+void ensureScoreForEveryRecord(const Conversation& c, ScoreTable& SCORE) {
+    if (SCORE.size() < c.DATA.size())
+        SCORE.resize(c.DATA.size(), 0);
 }
 
 std::size_t loadedRangeSize(const Conversation& c) {
@@ -16,4 +16,11 @@ std::size_t loadedRangeSize(const Conversation& c) {
     return std::min(static_cast<std::size_t>(c.NUMOFLINES) + 1, c.DATA.size());
 }
 
-} // namespace ilvea
+void resetLoadedScores(const Conversation& c, ScoreTable& SCORE) {
+    ensureScoreForEveryRecord(c, SCORE);
+    const std::size_t loaded = loadedRangeSize(c);
+    for (std::size_t INDEX = 0; INDEX < loaded; ++INDEX)
+        SCORE[INDEX] = 0;
+}
+
+} // namespace ilvea::reference
