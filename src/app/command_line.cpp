@@ -14,6 +14,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             result.trace = true;
         } else if (argument == "--mute") {
             result.mute = true;
+        } else if (argument == "--desktop") {
+            result.desktop = true;
         } else if (argument == "--help") {
             help = true;
         } else if (argument == "--version") {
@@ -40,7 +42,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
-    return "Usage: ilvea [--console [--trace] [--mute]]\n"
+    return "Usage: ilvea [--desktop] [--console [--trace] [--mute]]\n"
            "       ilvea --help | --version\n"
            "\n"
            "Ilvea, a chat companion. The data files (memory.txt, replacements.txt,\n"
@@ -48,6 +50,9 @@ std::string usageText() {
            "Without options Ilvea opens her window; without a display she chats in\n"
            "the terminal.\n"
            "\n"
+           "  --desktop  run in the user's data directory ($XDG_DATA_HOME/ilvea, by\n"
+           "             default ~/.local/share/ilvea), filled from the installed\n"
+           "             sample data on first use; the desktop menu starts Ilvea so\n"
            "  --console  chat in the terminal: each line read is one message, each\n"
            "             reply is printed as one line; end of input says good bye\n"
            "  --trace    with --console: write the debug trace to standard error\n"

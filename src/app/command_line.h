@@ -12,6 +12,8 @@ struct CommandLine {
     Mode mode = Mode::Window;
     bool trace = false;
     bool mute = false;
+    // Started from the desktop menu: run in the user's data directory.
+    bool desktop = false;
     // Why the arguments were refused (Mode::Invalid).
     std::string error;
 };

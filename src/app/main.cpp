@@ -2,10 +2,13 @@
 #include "app/console.h"
 #include "app/version.h"
 #include "app/window_mode.h"
+#include "knowledge/first_use.h"
 #include "speech/speaker.h"
 
 #include <cstdlib>
 #include <ctime>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,6 +28,21 @@ int chatInTerminal(bool trace, bool mute) {
     });
 }
 
+// A start from the desktop menu gets whatever working directory the desktop
+// chose; Ilvea's data lives in the user's data directory instead, filled from
+// the installed sample data the first time and never overwritten afterwards.
+bool enterUserDataDirectory() {
+    try {
+        const std::filesystem::path dataDir = ilvea::userDataDirectory();
+        ilvea::fillDataDirectoryOnFirstUse(dataDir, ilvea::installedSampleDirectory());
+        std::filesystem::current_path(dataDir);
+        return true;
+    } catch (const std::exception& error) {
+        std::cerr << "ilvea: " << error.what() << "\n";
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -42,10 +60,13 @@ int main(int argc, char** argv) {
         std::cerr << "ilvea: " << options.error << "\nTry 'ilvea --help' for more information.\n";
         return 2;
     case Mode::Console:
-        return chatInTerminal(options.trace, options.mute);
     case Mode::Window:
         break;
     }
+    if (options.desktop && !enterUserDataDirectory())
+        return 1;
+    if (options.mode == Mode::Console)
+        return chatInTerminal(options.trace, options.mute);
     if (!ilvea::displayAvailable(std::getenv)) {
         std::cerr << "ilvea: no display found, chatting in the terminal instead\n";
         return chatInTerminal(false, false);

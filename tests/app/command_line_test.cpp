@@ -14,6 +14,7 @@ struct Case {
     bool trace;
     bool mute;
     std::string error;
+    bool desktop = false;
 };
 
 TEST(CommandLine, ModesFlagsAndRefusals) {
@@ -32,6 +33,9 @@ TEST(CommandLine, ModesFlagsAndRefusals) {
         {{"memory.txt"}, Mode::Invalid, false, false, "unexpected argument 'memory.txt'"},
         {{"--trace"}, Mode::Invalid, true, false, "--trace needs --console"},
         {{"--mute"}, Mode::Invalid, false, true, "--mute needs --console"},
+        {{"--desktop"}, Mode::Window, false, false, "", true},
+        {{"--desktop", "--console", "--mute"}, Mode::Console, false, true, "", true},
+        {{"--desktop", "--trace"}, Mode::Invalid, true, false, "--trace needs --console", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -40,6 +44,7 @@ TEST(CommandLine, ModesFlagsAndRefusals) {
         EXPECT_EQ(parsed.error, c.error);
         EXPECT_EQ(parsed.trace, c.trace);
         EXPECT_EQ(parsed.mute, c.mute);
+        EXPECT_EQ(parsed.desktop, c.desktop);
     }
 }
 
