@@ -111,6 +111,29 @@ expect_bytes "existing memory: memory.txt" "$dir/memory.txt" \
 expect_bytes "existing memory: log.txt" "$dir/log.txt" \
 "user input:=     bots response:= i am not sure${CRLF}user input:=  IS THE WORLD FLAT   bots response:= of course not${CRLF}"
 
+# --- 4. speech on (no --mute): the reply is spoken, or, on a machine without a
+# sound device, speech is reported once and the chat goes on silently ----------
+avoid_hour_edge
+dir="$work/speaking"
+mkdir "$dir"
+(cd "$dir" && printf 'who are you\nis there a god\n' |
+  TZ="$(tz_for_hour 20)" "$ilvea" --console >"$work/out" 2>"$work/err")
+rc=$?
+[ "$rc" -eq 0 ] || fail "speech on: exit code $rc; stderr: $(head -c 600 "$work/err")"
+expect_bytes "speech on: stdout" "$work/out" \
+"Good evening. 
+I am ilvea.
+No, there is no god.
+Thank you for chatting, good bye for now.
+"
+# Standard error carries only the program's own reports, at most one about speech.
+if grep -v '^ilvea: ' "$work/err" | grep -q .; then
+  fail "speech on: foreign lines on standard error: $(grep -v '^ilvea: ' "$work/err" | head -3 | tr '\n' '|')"
+fi
+[ "$(grep -c -i speech "$work/err")" -le 1 ] || fail "speech on: speech reported more than once"
+expect_bytes "speech on: log.txt" "$dir/log.txt" \
+"user input:=  who are you   bots response:= i am ilvea${CRLF}user input:=  is there a god   bots response:= no, there is no god${CRLF}"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
