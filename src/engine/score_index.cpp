@@ -2,6 +2,7 @@
 
 #include "knowledge/record_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -128,6 +129,7 @@ void ScoreIndex::Shard::append(const Shard& later) {
 void ScoreIndex::clear() {
     main_ = Shard();
     subjects_.clear();
+    wordBits_.clear();
 }
 
 void ScoreIndex::sync(const RecordList& data) {
@@ -152,6 +154,30 @@ void ScoreIndex::sync(const RecordList& data) {
 const std::vector<std::uint32_t>* ScoreIndex::postings(std::string_view token) const {
     const std::uint32_t id = main_.tokens.find(token);
     return id == TokenTable::kMissing ? nullptr : &main_.postings[id];
+}
+
+const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
+    const std::uint32_t id = main_.tokens.find(token);
+    if (id == TokenTable::kMissing)
+        return nullptr;
+    const std::vector<std::uint32_t>& records = main_.postings[id];
+    const std::size_t count = indexedCount();
+    // Worth its n/8 bytes only when the word is in at least one record of 64.
+    if (records.size() < 1024 || records.size() * 64 < count)
+        return nullptr;
+    if (wordBits_.size() >= 64 && wordBits_.find(id) == wordBits_.end())
+        wordBits_.clear();
+    WordBits& entry = wordBits_[id];
+    if (entry.coveredRecords < count) {
+        entry.bits.resize((count + 63) / 64, 0);
+        // The list is sorted, so the records not yet covered are at its end.
+        for (auto it = std::lower_bound(records.begin(), records.end(),
+                                        static_cast<std::uint32_t>(entry.coveredRecords));
+             it != records.end(); ++it)
+            entry.bits[*it >> 6] |= std::uint64_t{1} << (*it & 63);
+        entry.coveredRecords = count;
+    }
+    return &entry.bits;
 }
 
 const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList& data,

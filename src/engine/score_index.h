@@ -41,6 +41,11 @@ public:
     const std::vector<std::uint32_t>& recordsContaining(const RecordList& data,
                                                         const std::string& subject);
 
+    // For a common word, a bit per record telling whether its question text holds
+    // the word: testing a record is then one load instead of a search. Null for
+    // rare words, whose sorted list is searched quickly enough.
+    const std::vector<std::uint64_t>* bitsFor(std::string_view token);
+
     std::size_t indexedCount() const { return main_.questionLength.size(); }
 
     // The index of a run of records; large runs are indexed in two halves at once.
@@ -65,6 +70,12 @@ private:
         std::vector<std::uint32_t> records;
     };
     std::unordered_map<std::string, SubjectRecords> subjects_;
+
+    struct WordBits {
+        std::size_t coveredRecords = 0;
+        std::vector<std::uint64_t> bits;
+    };
+    std::unordered_map<std::uint32_t, WordBits> wordBits_;
     std::string padded_;
 };
 

@@ -81,9 +81,12 @@ struct Cursor {
     const std::vector<std::uint32_t>* records = nullptr;
     std::size_t at = 0;
     std::int32_t points = 0;
+    const std::vector<std::uint64_t>* bits = nullptr;
 
     // Whether `record` is in the list; skips ahead by galloping.
     bool holds(std::uint32_t record) {
+        if (bits)
+            return ((*bits)[record >> 6] >> (record & 63)) & 1;
         const std::vector<std::uint32_t>& list = *records;
         if (at < list.size() && list[at] < record) {
             std::size_t step = 1;
@@ -114,11 +117,20 @@ struct BestRecords {
 };
 
 // Scores, in ascending order, every record of the union of `stream` lists within
-// [first, end), testing each against all `lists`.
+// [first, end), testing each against all `lists`. The lists are tested rarest
+// first, and a record stops being tested as soon as even all its remaining lists
+// could not lift it to the best score seen so far: it cannot win or tie.
 void scoreStream(const std::vector<const std::vector<std::uint32_t>*>& stream,
                  std::vector<Cursor> lists, std::uint32_t first, std::uint32_t end,
                  std::size_t limit, const ScoreIndex& index, std::size_t inputLength,
                  BestRecords& best) {
+    std::sort(lists.begin(), lists.end(), [](const Cursor& a, const Cursor& b) {
+        return a.records->size() < b.records->size();
+    });
+    std::int32_t allPoints = 0;
+    for (const Cursor& cursor : lists)
+        allPoints += cursor.points;
+
     std::vector<std::size_t> heads;
     for (const auto* list : stream)
         heads.push_back(static_cast<std::size_t>(
@@ -134,10 +146,19 @@ void scoreStream(const std::vector<const std::vector<std::uint32_t>*>& stream,
             if (heads[k] < stream[k]->size() && (*stream[k])[heads[k]] == next)
                 ++heads[k];
         std::int32_t score = 0;
-        for (Cursor& cursor : lists)
+        std::int32_t untested = allPoints;
+        bool hopeless = false;
+        for (Cursor& cursor : lists) {
+            if (score + untested < best.best) {
+                hopeless = true;
+                break;
+            }
+            untested -= cursor.points;
             if (cursor.holds(next))
                 score += cursor.points;
-        best.consider(next, score + lengthPenalty(inputLength, index.questionLength(next)));
+        }
+        if (!hopeless)
+            best.consider(next, score + lengthPenalty(inputLength, index.questionLength(next)));
     }
 }
 
@@ -166,7 +187,7 @@ void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
     std::vector<Cursor> lists;
     for (const InputWord& w : words)
         if (const std::vector<std::uint32_t>* records = index.postings(w.word))
-            lists.push_back({records, 0, 10 * w.occurrences});
+            lists.push_back({records, 0, 10 * w.occurrences, index.bitsFor(w.word)});
     const std::size_t wordLists = lists.size();
     std::int32_t bonusMax = 0;
     if (!index.markedRecords().empty()) {

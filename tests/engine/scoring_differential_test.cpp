@@ -158,3 +158,40 @@ TEST(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
 
 } // namespace
 } // namespace ilvea
+
+namespace ilvea {
+namespace {
+
+// Big enough that common words get their per-record bit tables and the pruning
+// has long lists to skip through.
+TEST(ScoringDifferential, LargeMemoryWithCommonWords) {
+    RandomCases random(2024);
+    Conversation literal;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 30000; ++i) {
+        lines.push_back(random.record(lines));
+        literal.DATA.append(lines.back());
+    }
+    literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
+    Conversation indexed = literal;
+    reference::ScoreTable SCORE;
+    for (int turn = 0; turn < 40; ++turn) {
+        const std::string subject = kSubjects[random.below(kSubjects.size())];
+        literal.SUBJECTS = indexed.SUBJECTS = subject;
+        const std::string INPUT = random.input();
+        expectSameScoring(literal, SCORE, indexed, INPUT,
+                          "turn " + std::to_string(turn) + " input '" + INPUT + "'");
+        if (HasFatalFailure())
+            return;
+        const std::string learnt = random.record(lines);
+        literal.DATA.append(learnt);
+        indexed.DATA.append(learnt);
+        if (turn % 10 == 9) {
+            literal.NUMOFLINES = indexed.NUMOFLINES =
+                static_cast<std::int32_t>(literal.DATA.size()) - 1;
+        }
+    }
+}
+
+} // namespace
+} // namespace ilvea
