@@ -21,7 +21,9 @@ std::string pictureNameOf(const std::string& TEMP3) {
     return trim(replaceAll(TEMP4, "p=", "")) + ".jpg";
 }
 
-// The plain form: no "?" or "!", no doubled or final full stop, all lower case.
+// The plain form is made from the shown form: no "?" or "!", no doubled or
+// final full stop, all lower case. The first letter therefore goes through the
+// upper-casing and back ("ß" comes back as "ss", "ﬁ" as "fi").
 std::string plainReply(std::string text) {
     for (const char* noise : {"..", "?.", "!.", "?", "!"})
         text = replaceAll(text, noise, "");
@@ -49,7 +51,7 @@ std::string composeReply(Conversation& c, TurnHost& host) {
     }
     const std::string shown = upperFirst(c.MYRESULT) + ".";
     host.showMessage(shown);
-    c.MYRESULT = plainReply(c.MYRESULT);
+    c.MYRESULT = plainReply(shown);
     return shown;
 }
 

@@ -40,7 +40,14 @@ TEST(ComposeReply, ShownAndPlainFormsOfTheAnswer) {
         {"q ~ ", ".", ""},
         {"q ~", ".", ""},
         {"q ~ ÄRGER Über", "ÄRGER Über.", "ärger über"},
-        {"q ~ ßtraße", "SStraße.", "ßtraße"},
+        // The plain form is the shown form lower-cased, so a first letter whose
+        // upper case is another letter comes back changed.
+        {"q ~ ßtraße", "SStraße.", "sstraße"},
+        {"q ~ ﬁne", "FIne.", "fine"},
+        {"q ~ ᾳ iota", "ΑΙ iota.", "αι iota"},
+        {"q ~ ſo", "So.", "so"},
+        {"q ~ ınce", "Ince.", "ince"},
+        {"q ~ ΣΟΦΙΑ ΟΔΟΣ", "ΣΟΦΙΑ ΟΔΟΣ.", "σοφια οδος"},
         {"q ~ a ~ b", "A ~ b.", "a ~ b"},         // a second "~" belongs to the answer
         {"a~b a~c", "B c.", "b c"},               // every copy of the question side goes
         {"  q ~  padded  ", "Padded.", "padded"}, // the candidate is trimmed first
