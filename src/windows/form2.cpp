@@ -167,25 +167,15 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (!isActiveWindow()) {
-        const QWidget* now = QApplication::activeWindow();
-        cameFromProgramWindow_ = now != nullptr && now->windowType() == Qt::Window;
-        return;
-    }
-    const bool activate = std::exchange(shownSinceActive_, false) || cameFromProgramWindow_;
-    cameFromProgramWindow_ = false;
     // Run from the event loop rather than inside the activation change, so a
     // file error reaches the application's error report like any handler's.
-    if (activate)
+    if (event->type() == QEvent::ActivationChange && activation_.activationChanged(*this))
         QMetaObject::invokeMethod(this, &TForm2::FormActivate, Qt::QueuedConnection);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        shownSinceActive_ = true;
+    activation_.shown(*event);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

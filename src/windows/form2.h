@@ -2,6 +2,8 @@
 // The memory editor: memory.txt as plain text, one record per line, to edit,
 // search, sort and save. It works on the file only, never on the conversation.
 
+#include "windows/side_window_activation.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -47,8 +49,7 @@ private:
 
     bool byteOrderMark_ = false;
     // See TForm3: activation after a fresh show or after another program window.
-    bool shownSinceActive_ = false;
-    bool cameFromProgramWindow_ = false;
+    SideWindowActivation activation_;
 };
 
 } // namespace ilvea

@@ -49,25 +49,15 @@ void TForm3::FormActivate() {
 
 void TForm3::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (!isActiveWindow()) {
-        const QWidget* now = QApplication::activeWindow();
-        cameFromProgramWindow_ = now != nullptr && now->windowType() == Qt::Window;
-        return;
-    }
-    const bool activate = std::exchange(shownSinceActive_, false) || cameFromProgramWindow_;
-    cameFromProgramWindow_ = false;
     // Run from the event loop rather than inside the activation change, so a
     // file error reaches the application's error report like any handler's.
-    if (activate)
+    if (event->type() == QEvent::ActivationChange && activation_.activationChanged(*this))
         QMetaObject::invokeMethod(this, &TForm3::FormActivate, Qt::QueuedConnection);
 }
 
 void TForm3::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        shownSinceActive_ = true;
+    activation_.shown(*event);
 }
 
 } // namespace ilvea

@@ -1,6 +1,8 @@
 #pragma once
 // The information window: shows help.txt, read afresh at every activation.
 
+#include "windows/side_window_activation.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -25,8 +27,7 @@ private:
     // Activation runs FormActivate when the window was just shown or when another
     // of the program's windows was active before, not when the user comes back
     // from another application or from a dialog such as the error report.
-    bool shownSinceActive_ = false;
-    bool cameFromProgramWindow_ = false;
+    SideWindowActivation activation_;
 };
 
 } // namespace ilvea
