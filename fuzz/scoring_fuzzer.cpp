@@ -10,8 +10,9 @@
 //   every further section is one turn, split on '\n':
 //     line 0: an action byte, then the INPUT;
 //     line 1: the current subject; line 2: a record for learning or editing.
-// Control byte: bit 7 repeats the records up to a few thousand (so that the first
-// look at the rarest word's records stops early), bits 0-2 shrink the loaded range.
+// Control byte: bits 6 and 7 both set repeat the records up to a few thousand (so
+// that common words get bit tables and the first look at the rarest word's records
+// stops early; slow, so only then), bits 0-2 shrink the loaded range.
 // Action byte: bit 0 normalises the INPUT like the input box; bits 1-3 choose what
 // happens after the turn (learn, re-seed, reload the same or an edited memory).
 
@@ -86,8 +87,15 @@ std::string shown(std::string_view text) {
     std::fprintf(stderr, "DIFFERENCE in %s at turn %zu, INPUT %s, SUBJECTS %s, NUMOFLINES %d\n",
                  what, turn, shown(INPUT).c_str(), shown(literal.SUBJECTS).c_str(),
                  literal.NUMOFLINES);
-    for (std::size_t i = 0; i < literal.DATA.size(); ++i)
+    // A repeated memory repeats its first records: its head and tail tell it all.
+    const std::size_t count = literal.DATA.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == kMaxRecords && count > kMaxRecords + 16) {
+            std::fprintf(stderr, "  ... (%zu records in all)\n", count);
+            i = count - 16;
+        }
         std::fprintf(stderr, "  record %zu: %s\n", i, shown(literal.DATA[i]).c_str());
+    }
     for (const std::string& line : a)
         std::fprintf(stderr, "  literal: %s\n", shown(line).c_str());
     for (const std::string& line : b)
@@ -179,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (records.size() == 1 && records[0].empty())
         records.clear();
     const std::size_t total =
-        (control & 0x80) && !records.empty() ? kRepeatedRecords : records.size();
+        (control & 0xC0) == 0xC0 && !records.empty() ? kRepeatedRecords : records.size();
     for (std::size_t i = 0; i < total; ++i)
         literal.DATA.append(records[i % records.size()]);
     setLoadedRange(literal, control & 7);

@@ -40,7 +40,22 @@ UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   ctest --test-dir "$asan" --output-on-failure --label-exclude package
 
 # ---- fuzzing -------------------------------------------------------------
-# A 60-second libFuzzer run goes here (clang build with -DILVEA_BUILD_FUZZ=ON).
+# 60 s of libFuzzer: the indexed scoring against the literal reference, with
+# ASan + UBSan. Any difference traps, and libFuzzer's non-zero exit fails the run;
+# the reproducer is left in $fuzz/artifacts/. The corpus grows from run to run.
+fuzz="${ILVEA_FUZZ_BUILD_DIR:-$repo/build-fuzz}"
+step "fuzz build (clang) in $fuzz"
+cmake -S "$repo" -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DILVEA_BUILD_FUZZ=ON -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=OFF -DILVEA_SANITIZE=OFF
+cmake --build "$fuzz" --target fuzz_scoring
+
+step "fuzzing: indexed scoring against the literal one (60 s)"
+mkdir -p "$fuzz/corpus" "$fuzz/artifacts"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+  "$fuzz/fuzz/fuzz_scoring" -max_total_time=60 -print_final_stats=1 \
+  -dict="$repo/fuzz/scoring.dict" -artifact_prefix="$fuzz/artifacts/" \
+  "$fuzz/corpus" "$repo/fuzz/seeds"
 # ---------------------------------------------------------------------------
 
 step "all tests passed"
