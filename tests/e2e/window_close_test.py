@@ -1,0 +1,38 @@
+"""Closing the main window with the window manager's close control after a
+turn: the program ends with exit code 0 and the learnt record is saved, even
+though "Exit" was never chosen."""
+
+import os
+import subprocess
+import sys
+
+from ilvea_x import Ilvea, log, main, read_bytes, wait_for
+
+binary, fixture, picture = sys.argv[1], sys.argv[2], sys.argv[3]
+
+
+def test():
+    ilvea = Ilvea(binary, fixture, extra_files=[picture])
+    try:
+        ilvea.start()
+        ilvea.wait_for_greeting()
+        ilvea.type_line("Is the world flat")
+        wait_for("the reply", lambda: ilvea.messages() == "Of course not.")
+        wait_for("the input box to be emptied", lambda: ilvea.your_message() == "")
+
+        log("close the window through the window manager")
+        subprocess.run(["wmctrl", "-c", ilvea.frame.name], check=True, timeout=10)
+        code = ilvea.wait_exit()
+        assert code == 0, "exit code %d; stderr:\n%s" % (code, ilvea.stderr_text())
+
+        memory = read_bytes(os.path.join(ilvea.dir, "memory.txt"))
+        fixture_memory = read_bytes(os.path.join(fixture, "memory.txt"))
+        assert memory == fixture_memory + b"is the world flat ~ of course not\r\n", \
+            "memory.txt: %r" % memory[-200:]
+        log_txt = read_bytes(os.path.join(ilvea.dir, "log.txt"))
+        assert log_txt == b"user input:=  Is the world flat   bots response:= of course not\r\n", log_txt
+    finally:
+        ilvea.cleanup()
+
+
+main(test)
