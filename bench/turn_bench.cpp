@@ -170,7 +170,8 @@ void BM_TurnIndexedNewSubject(benchmark::State& state, std::size_t records, Inpu
     Conversation& c = loadedConversation(records);
     NullHost host;
     TurnTimes times;
-    std::size_t fresh = 0;
+    // Across all runs of this function: a subject seen once would be cached.
+    static std::size_t fresh = 0;
     for (auto _ : state) {
         startState(c);
         c.SUBJECTS = "s=fresh" + std::to_string(fresh++) + ".sbj";
@@ -276,7 +277,11 @@ void registerAll() {
         const bool huge = size.records >= 1'000'000;
         auto* activation =
             benchmark::RegisterBenchmark(("activation" + at).c_str(), BM_Activation, size.records);
-        activation->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+        // The index is built by two threads: CPU time counts both.
+        activation->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
         if (huge)
             activation->Iterations(1);
         auto* save = benchmark::RegisterBenchmark(("save" + at).c_str(), BM_Save, size.records);
