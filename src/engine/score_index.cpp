@@ -69,6 +69,22 @@ bool canMatchAWord(std::string_view token) {
            static_cast<unsigned char>(token.back()) > 32;
 }
 
+// The key of a subject ending in ".sbj": from its last "=" to its end. Empty when
+// there is no "=" before the ".sbj".
+std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {
+    const std::size_t eq = text.substr(0, sbjEnd - 4).rfind('=');
+    return eq == std::string_view::npos ? std::string_view() : text.substr(eq, sbjEnd - eq);
+}
+
+void addToList(TokenTable& table, std::vector<std::vector<std::uint32_t>>& lists,
+               std::string_view key, std::uint32_t record) {
+    const std::uint32_t id = table.intern(key);
+    if (id == lists.size())
+        lists.emplace_back();
+    if (lists[id].empty() || lists[id].back() != record)
+        lists[id].push_back(record);
+}
+
 void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t first,
                 std::size_t end) {
     shard.questionLength.reserve(shard.questionLength.size() + (end - first));
@@ -111,6 +127,18 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
 
     if (containsMarker(line))
         marked.push_back(record);
+
+    std::size_t from = 0;
+    while (from < line.size()) {
+        const std::size_t hit = find(line.substr(from), ".sbj");
+        if (hit == std::string_view::npos)
+            break;
+        const std::size_t sbjEnd = from + hit + 4;
+        const std::string_view key = subjectKeyOf(line, sbjEnd);
+        if (!key.empty())
+            addToList(subjectKeys, subjectKeyRecords, key, record);
+        from = from + hit + 1;
+    }
 }
 
 void ScoreIndex::Shard::append(const Shard& later) {
@@ -120,6 +148,14 @@ void ScoreIndex::Shard::append(const Shard& later) {
             postings.emplace_back();
         postings[mine].insert(postings[mine].end(), later.postings[id].begin(),
                               later.postings[id].end());
+    }
+    for (std::uint32_t id = 0; id < later.subjectKeys.size(); ++id) {
+        const std::uint32_t mine = subjectKeys.intern(later.subjectKeys.token(id));
+        if (mine == subjectKeyRecords.size())
+            subjectKeyRecords.emplace_back();
+        subjectKeyRecords[mine].insert(subjectKeyRecords[mine].end(),
+                                       later.subjectKeyRecords[id].begin(),
+                                       later.subjectKeyRecords[id].end());
     }
     questionLength.insert(questionLength.end(), later.questionLength.begin(),
                           later.questionLength.end());
@@ -186,11 +222,14 @@ const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList
     if (subjects_.size() >= 64 && subjects_.find(subject) == subjects_.end())
         subjects_.clear();
     SubjectRecords& entry = subjects_[subject];
+    const std::size_t count = indexedCount();
+    if (entry.coveredCount == count)
+        return entry.records;
+
     // A subject with a space at an end could match the padding around a record.
     const bool touchesPadding =
         !subject.empty() && (subject.front() == ' ' || subject.back() == ' ');
-    const std::size_t count = indexedCount();
-    for (std::size_t record = entry.coveredCount; record < count; ++record) {
+    const auto check = [&](std::uint32_t record) {
         const std::string_view line = data.at(record);
         bool found;
         if (touchesPadding) {
@@ -202,7 +241,24 @@ const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList
             found = find(line, subject) != std::string_view::npos;
         }
         if (found)
-            entry.records.push_back(static_cast<std::uint32_t>(record));
+            entry.records.push_back(record);
+    };
+
+    const std::string_view sv(subject);
+    const bool keyed = sv.size() >= 4 && sv.substr(sv.size() - 4) == ".sbj" && !touchesPadding &&
+                       !subjectKeyOf(sv, sv.size()).empty();
+    if (keyed) {
+        const std::uint32_t id = main_.subjectKeys.find(subjectKeyOf(sv, sv.size()));
+        if (id != TokenTable::kMissing) {
+            const std::vector<std::uint32_t>& candidates = main_.subjectKeyRecords[id];
+            for (auto it = std::lower_bound(candidates.begin(), candidates.end(),
+                                            static_cast<std::uint32_t>(entry.coveredCount));
+                 it != candidates.end() && *it < count; ++it)
+                check(*it);
+        }
+    } else {
+        for (std::size_t record = entry.coveredCount; record < count; ++record)
+            check(static_cast<std::uint32_t>(record));
     }
     entry.coveredCount = count;
     return entry.records;

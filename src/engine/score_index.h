@@ -54,6 +54,11 @@ public:
         std::vector<std::vector<std::uint32_t>> postings;
         std::vector<std::uint32_t> questionLength;
         std::vector<std::uint32_t> marked;
+        // Every ".sbj" in a record, keyed by the text from the last "=" before it
+        // to its end ("=bio.sbj"): a record can contain a subject only if it has
+        // the subject's own key, so only those records need a search.
+        TokenTable subjectKeys;
+        std::vector<std::vector<std::uint32_t>> subjectKeyRecords;
 
         void add(std::uint32_t record, std::string_view line);
         void append(const Shard& later);
