@@ -128,16 +128,18 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
     if (containsMarker(line))
         marked.push_back(record);
 
-    std::size_t from = 0;
-    while (from < line.size()) {
-        const std::size_t hit = find(line.substr(from), ".sbj");
-        if (hit == std::string_view::npos)
+    // Found through their rare last letter: far cheaper than a search for ".sbj".
+    const char* const base = line.data();
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const void* hit = std::memchr(base + at, 'j', line.size() - at);
+        if (!hit)
             break;
-        const std::size_t sbjEnd = from + hit + 4;
-        const std::string_view key = subjectKeyOf(line, sbjEnd);
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (at < 3 || line.substr(at - 3, 4) != ".sbj")
+            continue;
+        const std::string_view key = subjectKeyOf(line, at + 1);
         if (!key.empty())
             addToList(subjectKeys, subjectKeyRecords, key, record);
-        from = from + hit + 1;
     }
 }
 
