@@ -23,8 +23,13 @@ std::string withReason(const char* what, int error) {
 // A name no other save, of this or another process, uses at the same time.
 fs::path temporarySibling(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-    const std::string name = "." + target.filename().string() + ".saving-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // Built with += : GCC 12 at -O3 warns falsely (-Wrestrict) about "." + std::string.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".saving-";
+    name += std::to_string(::getpid());
+    name += "-";
+    name += std::to_string(counter++);
     return target.parent_path() / name;
 }
 
