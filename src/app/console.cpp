@@ -87,7 +87,7 @@ int runConsole(const ConsoleSession& session) {
     printLine(session.out, kFarewell);
     host.speak(kFarewell);
     try {
-        conversation.DATA.saveToFile(dataFile(kMemoryFile));
+        saveMemory(conversation);
     } catch (const std::exception& error) {
         host.reportError(error.what());
         return 1;

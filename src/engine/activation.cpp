@@ -1,9 +1,11 @@
 #include "engine/turn.h"
 #include "knowledge/data_files.h"
+#include "knowledge/file_error.h"
 #include "knowledge/replacements.h"
 #include "knowledge/seed.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <utility>
@@ -31,17 +33,7 @@ void markLoaded(Conversation& c) {
     c.NUMOFLINES = lastIndexOf(c.DATA);
 }
 
-} // namespace
-
-void reloadFromDataFiles(Conversation& c) {
-    c.DATA = RecordList();
-    c.REPLACEMENTS = RecordList();
-    c.REPLACEMENTSA = {};
-    c.REPLACEMENTSB = {};
-    markLoaded(c);
-
-    c.SUBJECTS.clear();
-
+void loadReplacementPairs(Conversation& c) {
     const std::filesystem::path replacements = dataFile(kReplacementsFile);
     if (present(replacements)) {
         c.REPLACEMENTS.loadFromFile(replacements);
@@ -53,16 +45,53 @@ void reloadFromDataFiles(Conversation& c) {
             c.REPLACEMENTSB.push_back(std::move(pair.right));
         }
     }
+}
+
+} // namespace
+
+void reloadFromDataFiles(Conversation& c) {
+    c.DATA = RecordList();
+    c.REPLACEMENTS = RecordList();
+    c.REPLACEMENTSA = {};
+    c.REPLACEMENTSB = {};
+    markLoaded(c);
+
+    c.SUBJECTS.clear();
+
+    // An unreadable replacements.txt is reported, but the memory is loaded all the
+    // same: otherwise the next save would write an empty memory over the user's.
+    std::exception_ptr replacementsError;
+    try {
+        loadReplacementPairs(c);
+    } catch (const std::exception&) {
+        replacementsError = std::current_exception();
+    }
 
     const std::filesystem::path memory = dataFile(kMemoryFile);
+    c.memoryUnread = false;
     if (present(memory)) {
-        c.DATA.loadFromFile(memory);
+        try {
+            c.DATA.loadFromFile(memory);
+        } catch (const std::exception&) {
+            c.memoryUnread = true;
+            throw;
+        }
         markLoaded(c);
     } else {
         BUILDMAINDATA(c.DATA);
         markLoaded(c);
         c.DATA.saveToFile(memory);
     }
+    if (replacementsError)
+        std::rethrow_exception(replacementsError);
+}
+
+void saveMemory(const Conversation& c) {
+    const std::filesystem::path memory = dataFile(kMemoryFile);
+    if (c.memoryUnread)
+        throw FileError(memory, "Not saved, so that the lines it holds are kept: the memory "
+                                "could not be read when it was last loaded");
+    c.DATA.saveToFile(memory);
 }
 
 } // namespace ilvea

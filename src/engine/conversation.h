@@ -24,6 +24,9 @@ struct Conversation {
     std::array<std::string, 6> TRACKSUBJECT;
     std::string SUBJECTS;
     std::string MYRESULT;
+    // memory.txt is there but its last load failed: DATA does not hold its lines,
+    // so saving DATA over it would lose them.
+    bool memoryUnread = false;
     // Derived from DATA; lets a turn score only the records that can win.
     ScoreIndex scoreIndex;
 };

@@ -17,6 +17,10 @@ namespace ilvea {
 // sets NUMOFLINES. Throws FileError; what the completed steps did stays.
 void reloadFromDataFiles(Conversation& c);
 
+// Saves DATA as memory.txt. Throws FileError, leaving the file as it was, when the
+// save fails or when memory.txt could not be read at the last activation.
+void saveMemory(const Conversation& c);
+
 // Clears THERESULTS and returns the input box text
 // lower-cased (A-Z), trimmed, replaced, double-space collapsed once and padded.
 std::string normaliseInput(Conversation& c, std::string_view inputBoxText);

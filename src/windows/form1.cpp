@@ -399,7 +399,7 @@ std::uint32_t TForm1::randomBelow(std::uint32_t bound) {
 }
 
 void TForm1::saveMemory() {
-    conversation.DATA.saveToFile(dataFile(kMemoryFile));
+    ilvea::saveMemory(conversation);
 }
 
 void TForm1::toggle(QAction* item) {
@@ -471,10 +471,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
     try {
         saveMemory();
     } catch (const std::exception& error) {
-        // Closing now would lose what was learnt; the window stays open.
         reportError(QString::fromStdString(error.what()));
-        event->ignore();
-        return;
+        // Closing now would lose what was learnt, so the window stays open; but
+        // when memory.txt could not even be read, nothing could ever be saved and
+        // the file is safest left alone.
+        if (!conversation.memoryUnread) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     environment_.exitProgram(0);

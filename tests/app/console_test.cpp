@@ -108,7 +108,9 @@ TEST(Console, StartUpErrorsAreReportedAndTheSessionGoesOn) {
     const Session run = runSession("who are you\n", false, nullptr);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("replacements.txt"), std::string::npos) << run.err;
-    EXPECT_EQ(linesOf(run.out)[1], "I am not sure.");
+    // The memory is loaded all the same (seeded here, as it was missing).
+    EXPECT_EQ(linesOf(run.out)[1], "I am ilvea.");
+    EXPECT_TRUE(dir.exists("memory.txt"));
 }
 
 TEST(Console, FailedFinalSaveNamesThePathKeepsTheFileAndExitsWithOne) {

@@ -99,19 +99,30 @@ TEST(Activation, ReplacementPairsStayAlignedWithTheirLines) {
     EXPECT_EQ(c.NUMOFLINES, 0);
 }
 
-TEST(Activation, UnreadableReplacementsStopsBeforeTheMemory) {
-    test::TempDataDir dir;
-    fs::create_directory(dir.file("replacements.txt"));
-    Conversation c = usedConversation();
-    EXPECT_THROW(reloadFromDataFiles(c), FileError);
-    // Steps 1 and 2 happened; the memory step did not.
-    EXPECT_TRUE(c.DATA.empty());
-    EXPECT_TRUE(c.REPLACEMENTS.empty());
-    EXPECT_TRUE(c.REPLACEMENTSA.empty());
-    EXPECT_EQ(c.SUBJECTS, "");
-    EXPECT_FALSE(dir.exists("memory.txt"));
-    // The loaded range never points past the records that are there.
-    EXPECT_EQ(c.NUMOFLINES, -1);
+// An unreadable replacements.txt is reported, but the memory is still loaded (or
+// seeded): a memory left empty would be saved over the user's lines later.
+TEST(Activation, UnreadableReplacementsIsReportedAfterTheMemoryIsLoaded) {
+    for (const bool memoryThere : {true, false}) {
+        SCOPED_TRACE(memoryThere ? "memory.txt there" : "memory.txt missing");
+        test::TempDataDir dir;
+        fs::create_directory(dir.file("replacements.txt"));
+        if (memoryThere)
+            dir.write("memory.txt", "a ~ b\r\nc ~ d\r\n");
+        Conversation c = usedConversation();
+        try {
+            reloadFromDataFiles(c);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), dir.file("replacements.txt"));
+        }
+        EXPECT_TRUE(c.REPLACEMENTS.empty());
+        EXPECT_TRUE(c.REPLACEMENTSA.empty());
+        EXPECT_EQ(c.SUBJECTS, "");
+        EXPECT_EQ(c.DATA.size(), memoryThere ? 2u : 10u);
+        EXPECT_EQ(c.NUMOFLINES, memoryThere ? 1 : 9);
+        EXPECT_EQ(dir.read("memory.txt"), memoryThere ? "a ~ b\r\nc ~ d\r\n" : seedFile());
+        EXPECT_FALSE(c.memoryUnread);
+    }
 }
 
 TEST(Activation, UnreadableMemoryKeepsTheReplacementPairs) {
@@ -129,6 +140,31 @@ TEST(Activation, UnreadableMemoryKeepsTheReplacementPairs) {
     EXPECT_EQ(c.REPLACEMENTSB, Lines{"you"});
     EXPECT_TRUE(c.DATA.empty());
     EXPECT_EQ(c.NUMOFLINES, -1);
+    EXPECT_TRUE(c.memoryUnread);
+}
+
+// After memory.txt could not be read, DATA holds only what was learnt since:
+// saving it would replace the user's memory, so the save refuses.
+TEST(Activation, NoSaveOverAMemoryThatCouldNotBeRead) {
+    test::TempDataDir dir;
+    dir.write("memory.txt", "kept ~ line\r\n");
+    Conversation c;
+    c.DATA.append("learnt ~ line");
+    c.memoryUnread = true;
+    try {
+        saveMemory(c);
+        ADD_FAILURE() << "saved";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), dir.file("memory.txt"));
+    }
+    EXPECT_EQ(dir.read("memory.txt"), "kept ~ line\r\n");
+
+    // A later activation that reads the file makes saving possible again.
+    reloadFromDataFiles(c);
+    EXPECT_FALSE(c.memoryUnread);
+    c.DATA.append("learnt ~ line");
+    saveMemory(c);
+    EXPECT_EQ(dir.read("memory.txt"), "kept ~ line\r\nlearnt ~ line\r\n");
 }
 
 TEST(Activation, MemoryThatCannotBeCreatedKeepsTheSeedInMemory) {

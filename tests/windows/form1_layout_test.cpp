@@ -175,7 +175,9 @@ private slots:
         QCOMPARE(reportedErrors().size(), 1);
         QVERIFY(reportedErrors()[0].contains("replacements.txt"));
         QCOMPARE(fixture.form().Timer3->interval(), 6000);
-        QVERIFY(!fixture.dir.exists("memory.txt"));
+        // The memory is loaded all the same (seeded here, as it was missing).
+        QVERIFY(fixture.dir.exists("memory.txt"));
+        QCOMPARE(fixture.form().conversation.NUMOFLINES, 9);
     }
 
     void noSpeechIsReportedOnceAndEverythingGoesOn() {
