@@ -18,18 +18,11 @@
 #include <vector>
 
 using ilvea::TForm2;
+using ilvea::test::makeActive;
 using ilvea::test::reportedErrors;
 using ilvea::test::TempDataDir;
 
 namespace {
-
-bool makeActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    const bool active = QTest::qWaitForWindowActive(&window);
-    QCoreApplication::processEvents();
-    return active && QApplication::activeWindow() == &window;
-}
 
 // An editor on a memory file, and a window standing in for the main window.
 struct Editor {

@@ -11,18 +11,11 @@
 #include <filesystem>
 
 using ilvea::TForm3;
+using ilvea::test::makeActive;
 using ilvea::test::reportedErrors;
 using ilvea::test::TempDataDir;
 
 namespace {
-
-bool makeActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    const bool active = QTest::qWaitForWindowActive(&window);
-    QCoreApplication::processEvents();
-    return active && QApplication::activeWindow() == &window;
-}
 
 struct Information {
     Information() { reportedErrors().clear(); }

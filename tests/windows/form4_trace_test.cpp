@@ -11,18 +11,9 @@
 #include <vector>
 
 using ilvea::TForm4;
+using ilvea::test::makeActive;
 
-namespace {
-
-bool makeActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    const bool active = QTest::qWaitForWindowActive(&window);
-    QCoreApplication::processEvents();
-    return active && QApplication::activeWindow() == &window;
-}
-
-} // namespace
+namespace {} // namespace
 
 class Form4TraceTest : public QObject {
     Q_OBJECT

@@ -4,7 +4,9 @@
 
 #include "windows/application.h"
 
+#include <QApplication>
 #include <QStringList>
+#include <QWidget>
 #include <QtTest>
 
 namespace ilvea::test {
@@ -12,6 +14,15 @@ namespace ilvea::test {
 // Every text the application reported since the last clear.
 QStringList& reportedErrors();
 void installRecordingErrorReport();
+
+// Shows `window`, makes it the active window and waits until it is.
+inline bool makeActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    const bool active = QTest::qWaitForWindowActive(&window);
+    QCoreApplication::processEvents();
+    return active && QApplication::activeWindow() == &window;
+}
 
 template <typename Tests> int runWindowTests(int argc, char** argv) {
     Application app(argc, argv);
