@@ -4,6 +4,7 @@
 
 #include "knowledge/data_files.h"
 #include "knowledge/record_list.h"
+#include "memory_generator.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -84,21 +85,6 @@ BenchFiles& files() {
     return instance;
 }
 
-// Resident set and its peak in bytes, from /proc/self/status.
-std::size_t statusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    std::size_t value = 0;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            return value * 1024;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
-
 void BM_Load(benchmark::State& state) {
     const auto records = static_cast<std::size_t>(state.range(0));
     const fs::path& path = files().memoryFile(records);
@@ -160,10 +146,11 @@ BENCHMARK(BM_Serialize)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 // after, and its peak, in bytes. Used by BM_Load; otherwise the usual benchmark main.
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--resident-after-load") {
-        const std::size_t before = statusKilobytes("VmRSS:");
+        const std::size_t before = ilvea::bench::statusBytes("VmRSS:");
         ilvea::RecordList list;
         list.loadFromFile(argv[2]);
-        std::printf("%zu %zu %zu\n", before, statusKilobytes("VmRSS:"), statusKilobytes("VmHWM:"));
+        std::printf("%zu %zu %zu\n", before, ilvea::bench::statusBytes("VmRSS:"),
+                    ilvea::bench::statusBytes("VmHWM:"));
         return 0;
     }
     benchmark::Initialize(&argc, argv);
