@@ -14,7 +14,6 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTextCursor>
-#include <utility>
 
 namespace ilvea {
 

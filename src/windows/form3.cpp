@@ -9,7 +9,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <string>
-#include <utility>
 
 namespace ilvea {
 
