@@ -262,11 +262,33 @@ void BM_Activation(benchmark::State& state, std::size_t records) {
     state.counters["peak_rss_per_file"] = static_cast<double>(r.peak - r.before) / fileBytes;
 }
 
-void BM_Save(benchmark::State& state, std::size_t records) {
+// The whole memory written out afresh (a file that is new or was changed by
+// someone else): bound by how fast the disk takes and flushes the bytes.
+void BM_SaveWhole(benchmark::State& state, std::size_t records) {
     Conversation& c = loadedConversation(records);
     const fs::path target = dataDirectoryFor(records) / "saved.txt";
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(target);
+        state.ResumeTiming();
         c.DATA.saveToFile(target);
+    }
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
+    fs::remove(target);
+}
+
+// The save that follows a turn (a window switch, the hourly save, Exit): the
+// memory as loaded plus the exchange just learnt.
+void BM_SaveAfterTurn(benchmark::State& state, std::size_t records) {
+    const fs::path dir = dataDirectoryFor(records);
+    const fs::path target = dir / "learning.txt";
+    fs::copy_file(dir / "memory.txt", target, fs::copy_options::overwrite_existing);
+    ilvea::RecordList DATA;
+    DATA.loadFromFile(target);
+    for (auto _ : state) {
+        DATA.append("how are you today s=feelings.sbj ~ i am fine, thank you");
+        DATA.saveToFile(target);
+    }
     state.counters["file_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
     fs::remove(target);
 }
@@ -284,10 +306,16 @@ void registerAll() {
             ->ReportAggregatesOnly(true);
         if (huge)
             activation->Iterations(1);
-        auto* save = benchmark::RegisterBenchmark(("save" + at).c_str(), BM_Save, size.records);
+        auto* save =
+            benchmark::RegisterBenchmark(("save_whole" + at).c_str(), BM_SaveWhole, size.records);
         save->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
         if (huge)
             save->Iterations(3);
+        benchmark::RegisterBenchmark(("save_after_turn" + at).c_str(), BM_SaveAfterTurn,
+                                     size.records)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
         for (const Input& input : kInputs)
             benchmark::RegisterBenchmark(("turn_indexed" + at + "/" + input.name).c_str(),
                                          BM_TurnIndexed, size.records, input)

@@ -42,6 +42,43 @@ void syncDirectory(const fs::path& directory) {
     }
 }
 
+FileIdentity identityOf(const struct stat& info) {
+    FileIdentity id;
+    id.device = static_cast<std::uint64_t>(info.st_dev);
+    id.inode = static_cast<std::uint64_t>(info.st_ino);
+    id.size = static_cast<std::uint64_t>(info.st_size);
+    id.modifiedSeconds = info.st_mtim.tv_sec;
+    id.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    id.changedSeconds = info.st_ctim.tv_sec;
+    id.changedNanoseconds = info.st_ctim.tv_nsec;
+    return id;
+}
+
+std::optional<FileIdentity> identityOfOpen(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return identityOf(info);
+}
+
+// 0, or the error that stopped the writing.
+int writeAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd, data, left, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return 0;
+}
+
 } // namespace
 
 ReadableFile::ReadableFile(const fs::path& path) : path_(path) {
@@ -60,6 +97,13 @@ ReadableFile::ReadableFile(const fs::path& path) : path_(path) {
 
 ReadableFile::~ReadableFile() {
     ::close(fd_);
+}
+
+FileIdentity ReadableFile::identity() const {
+    const std::optional<FileIdentity> id = identityOfOpen(fd_);
+    if (!id)
+        throw FileError(path_, withReason("Cannot read file", errno));
+    return *id;
 }
 
 std::size_t ReadableFile::read(char* buffer, std::size_t size) {
@@ -131,17 +175,52 @@ void AtomicFileWriter::write(std::string_view bytes) {
     }
 }
 
-void AtomicFileWriter::commit() {
+FileIdentity AtomicFileWriter::commit() {
     if (::fsync(fd_) != 0)
-        fail(errno);
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0)
         fail(errno);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         fail(errno);
     finished_ = true;
+    // Taken after the rename, which may itself touch the file's change time.
+    const std::optional<FileIdentity> id = identityOfOpen(fd_);
+    ::close(fd_); // the content is durable and in place; nothing is lost if this fails
+    fd_ = -1;
     syncDirectory(target_.parent_path());
+    // An unknown identity matches no file, so the next save writes everything.
+    return id.value_or(FileIdentity{});
+}
+
+std::optional<FileIdentity>
+appendToUnchangedFile(const fs::path& path, const FileIdentity& expected, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw FileError(path, withReason("Cannot write file", errno));
+    }
+    const std::optional<FileIdentity> before = identityOfOpen(fd);
+    if (!before || *before != expected) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (bytes.empty()) {
+        ::close(fd);
+        return before;
+    }
+    int error = writeAllAt(fd, bytes, expected.size);
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    if (error != 0) {
+        // Whatever part of the new lines got written goes again; the old ones were
+        // never touched.
+        if (::ftruncate(fd, static_cast<off_t>(expected.size)) == 0)
+            ::fdatasync(fd);
+        ::close(fd);
+        throw FileError(path, withReason("Cannot write file", error));
+    }
+    const std::optional<FileIdentity> after = identityOfOpen(fd);
+    ::close(fd);
+    return after.value_or(FileIdentity{});
 }
 
 } // namespace ilvea

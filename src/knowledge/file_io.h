@@ -3,10 +3,26 @@
 // a file's content atomically. Every failure is a FileError naming the file.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace ilvea {
+
+// What tells one state of a file from another without reading it: the same inode
+// with the same size and times has not been written since.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
 
 class ReadableFile {
 public:
@@ -17,6 +33,8 @@ public:
 
     // The size when opened; only a hint, the file may change while it is read.
     std::size_t sizeHint() const { return sizeHint_; }
+    // The file as it is now.
+    FileIdentity identity() const;
     // Fills `buffer` as far as the file goes; fewer than `size` bytes only at its end.
     std::size_t read(char* buffer, std::size_t size);
 
@@ -37,7 +55,8 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void write(std::string_view bytes);
-    void commit();
+    // Returns the identity of the file now in place.
+    FileIdentity commit();
 
 private:
     [[noreturn]] void fail(int error);
@@ -48,5 +67,14 @@ private:
     int fd_ = -1;
     bool finished_ = false; // renamed into place, or already cleaned up
 };
+
+// Adds `bytes` at the end of the file at `path`, but only while it is still in the
+// state `expected`: then the bytes are made durable and the file's new identity is
+// returned. Returns nothing, and writes nothing, when the file is gone or has
+// changed. A failed write is cut off again, leaving the file exactly as it was,
+// and throws FileError.
+std::optional<FileIdentity> appendToUnchangedFile(const std::filesystem::path& path,
+                                                  const FileIdentity& expected,
+                                                  std::string_view bytes);
 
 } // namespace ilvea

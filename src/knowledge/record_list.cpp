@@ -175,6 +175,7 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     // the content in memory and a single pass over it. The list is only replaced
     // once the whole file has been read.
     ReadableFile file(path);
+    const FileIdentity before = file.identity();
     std::string chunk(kChunkBytes, '\0');
     std::size_t got = file.read(chunk.data(), chunk.size());
     std::string_view first(chunk.data(), got);
@@ -198,8 +199,10 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     if (mark)
         first.remove_prefix(kUtf8Mark.size());
     packer.feed(first);
+    std::uint64_t total = got;
     while (got == chunk.size()) {
         got = file.read(chunk.data(), chunk.size());
+        total += got;
         packer.feed(std::string_view(chunk.data(), got));
     }
     packer.finish();
@@ -208,9 +211,39 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     fresh.offsets_ = std::move(offsets);
     fresh.byteOrderMark_ = mark;
     *this = std::move(fresh);
+
+    // Every line break a CR LF, the last line ended, and the mark only before
+    // lines: exactly what a save would write, which the lengths alone tell
+    // (any other break, or a missing one, is shorter). Then a later save need
+    // only add the lines learnt since.
+    const FileIdentity after = file.identity();
+    if (after == before && after.size == total && total == fileFormSize())
+        onDisk_ = StoredCopy{path, after, size(), generation_};
+}
+
+std::uint64_t RecordList::fileFormSize() const {
+    if (empty())
+        return 0;
+    return (byteOrderMark_ ? kUtf8Mark.size() : 0) + bytes_.size() + size() * kLineEnd.size();
 }
 
 void RecordList::saveToFile(const std::filesystem::path& path) const {
+    // A memory mostly grows by learnt lines: appending those is far cheaper than
+    // rewriting (and flushing to disk) millions of lines that are already there.
+    // With no lines stored yet, the mark may still have to come first.
+    if (onDisk_ && onDisk_->generation == generation_ && onDisk_->path == path &&
+        onDisk_->records > 0 && onDisk_->records <= size()) {
+        std::string added;
+        for (std::size_t i = onDisk_->records; i < size(); ++i)
+            added.append(at(i)).append(kLineEnd);
+        if (const std::optional<FileIdentity> now =
+                appendToUnchangedFile(path, onDisk_->file, added)) {
+            onDisk_->file = *now;
+            onDisk_->records = size();
+            return;
+        }
+    }
+
     // The file form goes out in chunks, so a large memory is never held twice.
     AtomicFileWriter file(path);
     std::string chunk;
@@ -225,7 +258,8 @@ void RecordList::saveToFile(const std::filesystem::path& path) const {
         }
     }
     file.write(chunk);
-    file.commit();
+    const FileIdentity written = file.commit();
+    onDisk_ = StoredCopy{path, written, size(), generation_};
 }
 
 std::vector<std::string> RecordList::toVector() const {

@@ -5,9 +5,12 @@
 // entry; a UTF-8 byte-order mark is remembered and written back, a UTF-16 one is
 // decoded; every entry is written followed by CR LF; nothing is trimmed.
 
+#include "knowledge/file_io.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,22 +29,27 @@ public:
         offsets_ = other.offsets_;
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = nextGeneration();
+        onDisk_ = {};
         return *this;
     }
     // A moved-from list is left empty, never without its leading offset.
     RecordList(RecordList&& other) noexcept
         : bytes_(std::move(other.bytes_)), offsets_(std::move(other.offsets_)),
-          byteOrderMark_(other.byteOrderMark_), generation_(other.generation_) {
+          byteOrderMark_(other.byteOrderMark_), generation_(other.generation_),
+          onDisk_(std::move(other.onDisk_)) {
         other.offsets_.assign(1, 0);
         other.generation_ = nextGeneration();
+        other.onDisk_.reset();
     }
     RecordList& operator=(RecordList&& other) noexcept {
         bytes_ = std::move(other.bytes_);
         offsets_ = std::move(other.offsets_);
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = other.generation_;
+        onDisk_ = std::move(other.onDisk_);
         other.offsets_.assign(1, 0);
         other.generation_ = nextGeneration();
+        other.onDisk_.reset();
         return *this;
     }
 
@@ -67,8 +75,12 @@ public:
 
     // Throws FileError naming the path when the file cannot be read.
     void loadFromFile(const std::filesystem::path& path);
-    // Atomic replace: a temporary file beside `path`, flushed, then renamed over
-    // it. Throws FileError naming the path and leaves the old file intact on failure.
+    // Writes the file form to `path`. When the file still holds exactly what this
+    // list last read from it or wrote to it, and the list has only grown since,
+    // only the new lines are appended (nothing at all when there are none): the
+    // lines already stored are never rewritten. Otherwise an atomic replace: a
+    // temporary file beside `path`, flushed, then renamed over it. Throws
+    // FileError naming the path and leaves the old content intact on failure.
     void saveToFile(const std::filesystem::path& path) const;
 
     std::vector<std::string> toVector() const;
@@ -79,11 +91,23 @@ public:
 
 private:
     static std::uint64_t nextGeneration();
+    // The length of serialize() without building it.
+    std::uint64_t fileFormSize() const;
 
     std::string bytes_;
     std::vector<std::uint64_t> offsets_{0};
     bool byteOrderMark_ = false;
     std::uint64_t generation_ = nextGeneration();
+
+    // The file whose content is known to be the file form of this list's first
+    // `records` lines, as of this generation.
+    struct StoredCopy {
+        std::filesystem::path path;
+        FileIdentity file;
+        std::size_t records = 0;
+        std::uint64_t generation = 0;
+    };
+    mutable std::optional<StoredCopy> onDisk_;
 };
 
 } // namespace ilvea

@@ -121,8 +121,9 @@ TEST(Console, FailedFinalSaveNamesThePathKeepsTheFileAndExitsWithOne) {
     dir.write("log.txt", "");
     Session run;
     {
+        // The turn's learnt line is what the final save must add.
         test::FileSizeLimit fullDisk(16);
-        run = runSession("", false, nullptr);
+        run = runSession("who are you\n", false, nullptr);
     }
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(dir.file("memory.txt").string()), std::string::npos) << run.err;
