@@ -7,6 +7,8 @@
 // --benchmark_filter='/(10k|100k)/' runs only the small sizes.
 // Trace lines are collected into a vector as a real trace sink would receive
 // them, so their cost is part of every turn.
+// ILVEA_BENCH_WALK=lists or =counts holds the indexed turns to one way of walking
+// the index instead of the automatic choice (for tuning that choice).
 
 #include "engine/turn.h"
 #include "memory_generator.h"
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -94,6 +97,12 @@ void activate(Conversation& c, const fs::path& dir) {
     fs::current_path(dir);
     ilvea::reloadFromDataFiles(c);
     c.scoreIndex.sync(c.DATA);
+    if (const char* walk = std::getenv("ILVEA_BENCH_WALK")) {
+        if (std::string(walk) == "lists")
+            c.scoreIndex.setWalk(ilvea::ScoreIndex::Walk::RecordLists);
+        else if (std::string(walk) == "counts")
+            c.scoreIndex.setWalk(ilvea::ScoreIndex::Walk::WordCounts);
+    }
 }
 
 // One activated conversation at a time; a run goes through the sizes in order.

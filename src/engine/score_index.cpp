@@ -266,4 +266,17 @@ const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList
     return entry.records;
 }
 
+const std::vector<std::uint32_t>& ScoreIndex::markedRecordsContaining(const RecordList& data,
+                                                                      const std::string& subject) {
+    recordsContaining(data, subject);
+    SubjectRecords& entry = subjects_[subject];
+    const std::vector<std::uint32_t>& marked = main_.marked;
+    for (; entry.markedChecked < entry.records.size(); ++entry.markedChecked) {
+        const std::uint32_t record = entry.records[entry.markedChecked];
+        if (std::binary_search(marked.begin(), marked.end(), record))
+            entry.markedRecords.push_back(record);
+    }
+    return entry.markedRecords;
+}
+
 } // namespace ilvea

@@ -40,6 +40,9 @@ public:
     // Records (ascending) whose padded line contains `subject`; cached per subject.
     const std::vector<std::uint32_t>& recordsContaining(const RecordList& data,
                                                         const std::string& subject);
+    // Those of them that also contain "$v"; cached per subject.
+    const std::vector<std::uint32_t>& markedRecordsContaining(const RecordList& data,
+                                                              const std::string& subject);
 
     // For a common word, a bit per record telling whether its question text holds
     // the word: testing a record is then one load instead of a search. Null for
@@ -47,6 +50,13 @@ public:
     const std::vector<std::uint64_t>* bitsFor(std::string_view token);
 
     std::size_t indexedCount() const { return main_.questionLength.size(); }
+
+    // How a turn goes through the records that can win. Automatic picks the
+    // cheaper for each turn; the others are there so that tests can hold both
+    // to the same results.
+    enum class Walk { Automatic, RecordLists, WordCounts };
+    void setWalk(Walk walk) { walk_ = walk; }
+    Walk walk() const { return walk_; }
 
     // The index of a run of records; large runs are indexed in two halves at once.
     struct Shard {
@@ -68,11 +78,14 @@ private:
     void clear();
 
     std::uint64_t generation_ = 0;
+    Walk walk_ = Walk::Automatic;
     Shard main_;
 
     struct SubjectRecords {
         std::size_t coveredCount = 0;
         std::vector<std::uint32_t> records;
+        std::size_t markedChecked = 0; // how many of `records` were looked up in `marked`
+        std::vector<std::uint32_t> markedRecords;
     };
     std::unordered_map<std::string, SubjectRecords> subjects_;
 

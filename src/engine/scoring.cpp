@@ -3,6 +3,7 @@
 // records that share a word with the input, carry "$v" or contain the subject
 // are looked at.
 
+#include "engine/scoring_walks.h"
 #include "engine/turn.h"
 #include "knowledge/text.h"
 
@@ -10,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +21,17 @@
 namespace ilvea {
 
 namespace {
+
+using scoring::BestRecords;
+using scoring::Cursor;
+using scoring::lengthPenalty;
+using scoring::scoreByWordCounts;
+using scoring::scoreStream;
+
+// What counting one word's bit table for 64 records costs, against testing one
+// record against one list, as measured on generated memories (about 11 to 5).
+constexpr std::size_t kCountingCost = 11;
+constexpr std::size_t kListCost = 5;
 
 struct InputWord {
     std::string word;
@@ -46,12 +60,6 @@ std::vector<InputWord> wordsOf(std::string_view INPUT) {
     return words;
 }
 
-std::int32_t lengthPenalty(std::size_t inputLength, std::uint32_t questionLength) {
-    const auto d =
-        static_cast<std::int64_t>(inputLength) - static_cast<std::int64_t>(questionLength);
-    return (d > 1 || d < -1) ? -5 : 0;
-}
-
 // The first records see the subject history of earlier turns, one slot shifted
 // per record; they are scored the long way.
 std::int32_t earlyRecordScore(std::string_view line, std::size_t record,
@@ -76,92 +84,112 @@ std::int32_t earlyRecordScore(std::string_view line, std::size_t record,
     return score + lengthPenalty(inputLength, questionLength);
 }
 
-// A walk through one sorted record list, for records asked in ascending order.
-struct Cursor {
-    const std::vector<std::uint32_t>* records = nullptr;
-    std::size_t at = 0;
-    std::int32_t points = 0;
-    const std::vector<std::uint64_t>* bits = nullptr;
+// Scores the records from index 5 of the loaded range, which all see the current
+// subject in every history slot: through the index, looking only at records that
+// can still reach the best score.
+void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
+                       std::size_t inputLength, std::size_t loaded, BestRecords& best) {
+    ScoreIndex& index = c.scoreIndex;
+    const auto first = std::uint32_t{5};
+    const auto end = static_cast<std::uint32_t>(loaded);
 
-    // Whether `record` is in the list; skips ahead by galloping.
-    bool holds(std::uint32_t record) {
-        if (bits)
-            return ((*bits)[record >> 6] >> (record & 63)) & 1;
-        const std::vector<std::uint32_t>& list = *records;
-        if (at < list.size() && list[at] < record) {
-            std::size_t step = 1;
-            while (at + step < list.size() && list[at + step] < record)
-                step *= 2;
-            const auto first = list.begin() + static_cast<std::ptrdiff_t>(at + step / 2);
-            const auto last =
-                list.begin() + static_cast<std::ptrdiff_t>(std::min(at + step, list.size()));
-            at = static_cast<std::size_t>(std::lower_bound(first, last, record) - list.begin());
-        }
-        return at < list.size() && list[at] == record;
+    // Every list such a record can gain points from: one per input word, "$v", and
+    // the subject, which all five history slots hold from there on.
+    std::vector<Cursor> wordLists;
+    for (const InputWord& w : words)
+        if (const std::vector<std::uint32_t>* records = index.postings(w.word))
+            wordLists.push_back({records, 0, 10 * w.occurrences, index.bitsFor(w.word)});
+    std::vector<Cursor> bonuses;
+    std::int32_t bonusMax = 0;
+    if (!index.markedRecords().empty()) {
+        bonuses.push_back({&index.markedRecords(), 0, 1});
+        bonusMax += 1;
     }
-};
-
-// Keeps the best score seen so far (at least 1) and the records that reach it.
-struct BestRecords {
-    std::int32_t best = 1;
-    std::vector<std::uint32_t> records;
-
-    void consider(std::uint32_t record, std::int32_t score) {
-        if (score > best) {
-            best = score;
-            records.clear();
-        }
-        if (score == best)
-            records.push_back(record);
+    if (!c.SUBJECTS.empty()) {
+        bonuses.push_back({&index.recordsContaining(c.DATA, c.SUBJECTS), 0, 6});
+        bonusMax += 6;
     }
-};
+    std::vector<Cursor> lists = wordLists;
+    lists.insert(lists.end(), bonuses.begin(), bonuses.end());
+    if (lists.empty())
+        return;
 
-// Scores, in ascending order, every record of the union of `stream` lists within
-// [first, end), testing each against all `lists`. The lists are tested rarest
-// first, and a record stops being tested as soon as even all its remaining lists
-// could not lift it to the best score seen so far: it cannot win or tie.
-void scoreStream(const std::vector<const std::vector<std::uint32_t>*>& stream,
-                 std::vector<Cursor> lists, std::uint32_t first, std::uint32_t end,
-                 std::size_t limit, const ScoreIndex& index, std::size_t inputLength,
-                 BestRecords& best) {
-    std::sort(lists.begin(), lists.end(), [](const Cursor& a, const Cursor& b) {
+    if (wordLists.empty()) {
+        // No record holds a word of the input: the best any can do is both bonuses
+        // without a length penalty, and such records all hold the subject and "$v".
+        if (bonuses.size() == 2) {
+            BestRecords both = best;
+            scoreStream({&index.markedRecordsContaining(c.DATA, c.SUBJECTS)}, lists, first, end,
+                        SIZE_MAX, 0, index, inputLength, both);
+            if (both.best >= bonusMax) {
+                best = std::move(both);
+                return;
+            }
+        }
+        std::vector<const std::vector<std::uint32_t>*> stream;
+        for (const Cursor& cursor : bonuses)
+            stream.push_back(cursor.records);
+        scoreStream(stream, lists, first, end, SIZE_MAX, 0, index, inputLength, best);
+        return;
+    }
+
+    // A first look at some records of the rarest word gives a score the winners
+    // must reach at least.
+    std::sort(wordLists.begin(), wordLists.end(), [](const Cursor& a, const Cursor& b) {
         return a.records->size() < b.records->size();
     });
-    std::int32_t allPoints = 0;
-    for (const Cursor& cursor : lists)
-        allPoints += cursor.points;
+    BestRecords probe = best;
+    scoreStream({wordLists.front().records}, lists, first, end, 2048, 0, index, inputLength, probe);
+    const std::int32_t floor = probe.best;
 
-    std::vector<std::size_t> heads;
-    for (const auto* list : stream)
-        heads.push_back(static_cast<std::size_t>(
-            std::lower_bound(list->begin(), list->end(), first) - list->begin()));
-    for (std::size_t scored = 0; scored < limit; ++scored) {
-        std::uint32_t next = end;
-        for (std::size_t k = 0; k < stream.size(); ++k)
-            if (heads[k] < stream[k]->size())
-                next = std::min(next, (*stream[k])[heads[k]]);
-        if (next >= end)
-            return;
-        for (std::size_t k = 0; k < stream.size(); ++k)
-            if (heads[k] < stream[k]->size() && (*stream[k])[heads[k]] == next)
-                ++heads[k];
-        std::int32_t score = 0;
-        std::int32_t untested = allPoints;
-        bool hopeless = false;
-        for (Cursor& cursor : lists) {
-            if (score + untested < best.best) {
-                hopeless = true;
-                break;
-            }
-            untested -= cursor.points;
-            if (cursor.holds(next))
-                score += cursor.points;
-        }
-        if (!hopeless)
-            best.consider(next, score + lengthPenalty(inputLength, index.questionLength(next)));
+    // A record holding only the most common words, whose points together stay below
+    // that score, cannot win: only the other lists are walked.
+    std::int32_t commonPoints = bonusMax;
+    std::size_t essential = wordLists.size();
+    while (essential > 0 && commonPoints + wordLists[essential - 1].points < floor)
+        commonPoints += wordLists[--essential].points;
+    std::vector<const std::vector<std::uint32_t>*> stream;
+    std::size_t streamed = 0;
+    for (std::size_t k = 0; k < essential; ++k) {
+        stream.push_back(wordLists[k].records);
+        streamed += wordLists[k].records->size();
     }
-}
+    // Records without any word can win only on their bonuses.
+    if (bonusMax >= floor)
+        for (const Cursor& cursor : bonuses) {
+            stream.push_back(cursor.records);
+            streamed += cursor.records->size();
+        }
 
+    // Counting goes over every record, 64 at a time, once for each word occurrence
+    // with a bit table and once to pick the records that can win; the walk along
+    // the lists tests each of their records against every list.
+    const bool countingWorks = floor > bonusMax;
+    bool count = false;
+    switch (index.walk()) {
+    case ScoreIndex::Walk::Automatic: {
+        const std::size_t recordWords = (end - first) / 64 + 1;
+        std::size_t countingCost = recordWords;
+        for (const Cursor& w : wordLists)
+            countingCost += static_cast<std::size_t>(w.points / 10) *
+                            (w.bits ? recordWords : w.records->size());
+        count = countingWorks && countingCost * kCountingCost < streamed * lists.size() * kListCost;
+        break;
+    }
+    case ScoreIndex::Walk::RecordLists:
+        break;
+    case ScoreIndex::Walk::WordCounts:
+        count = countingWorks;
+        break;
+    }
+    if (count)
+        scoreByWordCounts(
+            wordLists, c.SUBJECTS.empty() ? nullptr : &index.recordsContaining(c.DATA, c.SUBJECTS),
+            index.markedRecords().empty() ? nullptr : &index.markedRecords(), first, end, floor,
+            index, inputLength, best);
+    else
+        scoreStream(stream, lists, first, end, SIZE_MAX, floor, index, inputLength, best);
+}
 } // namespace
 
 void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
@@ -182,63 +210,8 @@ void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
                       earlyRecordScore(c.DATA[record], record, history, c.SUBJECTS, words,
                                        INPUT.size(), index.questionLength(record)));
 
-    // Every list a record of index 5 or above can gain points from: one per input
-    // word, "$v", and the subject, which all five history slots hold from there on.
-    std::vector<Cursor> lists;
-    for (const InputWord& w : words)
-        if (const std::vector<std::uint32_t>* records = index.postings(w.word))
-            lists.push_back({records, 0, 10 * w.occurrences, index.bitsFor(w.word)});
-    const std::size_t wordLists = lists.size();
-    std::int32_t bonusMax = 0;
-    if (!index.markedRecords().empty()) {
-        lists.push_back({&index.markedRecords(), 0, 1});
-        bonusMax += 1;
-    }
-    if (!c.SUBJECTS.empty()) {
-        lists.push_back({&index.recordsContaining(c.DATA, c.SUBJECTS), 0, 6});
-        bonusMax += 6;
-    }
-
-    if (loaded > 5 && !lists.empty()) {
-        const auto first = std::uint32_t{5};
-        const auto end = static_cast<std::uint32_t>(loaded);
-        // A first look at some records of the rarest word gives a score the
-        // winners must reach at least.
-        std::vector<std::size_t> order(wordLists);
-        for (std::size_t k = 0; k < wordLists; ++k)
-            order[k] = k;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return lists[a].records->size() < lists[b].records->size();
-        });
-        if (!order.empty()) {
-            BestRecords probe = best;
-            scoreStream({lists[order.front()].records}, lists, first, end, 2048, index,
-                        INPUT.size(), probe);
-            const std::int32_t floor = probe.best;
-            // A record holding only the most common words, whose points together stay
-            // below that score, cannot win: only the other lists are walked.
-            std::int32_t commonPoints = bonusMax;
-            std::size_t essentialFrom = order.size();
-            while (essentialFrom > 0 &&
-                   commonPoints + lists[order[essentialFrom - 1]].points < floor) {
-                commonPoints += lists[order[essentialFrom - 1]].points;
-                --essentialFrom;
-            }
-            std::vector<const std::vector<std::uint32_t>*> stream;
-            for (std::size_t k = 0; k < essentialFrom; ++k)
-                stream.push_back(lists[order[k]].records);
-            // Records without any word can win only on their bonuses.
-            if (bonusMax >= floor)
-                for (std::size_t k = wordLists; k < lists.size(); ++k)
-                    stream.push_back(lists[k].records);
-            scoreStream(stream, lists, first, end, SIZE_MAX, index, INPUT.size(), best);
-        } else {
-            std::vector<const std::vector<std::uint32_t>*> stream;
-            for (const Cursor& cursor : lists)
-                stream.push_back(cursor.records);
-            scoreStream(stream, lists, first, end, SIZE_MAX, index, INPUT.size(), best);
-        }
-    }
+    if (loaded > 5)
+        scoreLaterRecords(c, words, INPUT.size(), loaded, best);
 
     for (const std::uint32_t record : best.records) {
         c.THERESULTS.emplace_back(c.DATA[record]);

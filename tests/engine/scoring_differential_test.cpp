@@ -93,7 +93,28 @@ void expectSameScoring(Conversation& literal, reference::ScoreTable& SCORE, Conv
     ASSERT_EQ(a.INPUT, b.INPUT) << context;
 }
 
-TEST(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
+// Every way of walking the index must give the same; Automatic is what the program uses.
+class ScoringDifferential : public testing::TestWithParam<ScoreIndex::Walk> {};
+
+std::string walkName(const testing::TestParamInfo<ScoreIndex::Walk>& info) {
+    switch (info.param) {
+    case ScoreIndex::Walk::Automatic:
+        return "Automatic";
+    case ScoreIndex::Walk::RecordLists:
+        return "RecordLists";
+    case ScoreIndex::Walk::WordCounts:
+        return "WordCounts";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
+                         testing::Values(ScoreIndex::Walk::Automatic,
+                                         ScoreIndex::Walk::RecordLists,
+                                         ScoreIndex::Walk::WordCounts),
+                         walkName);
+
+TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         RandomCases random(seed);
         Conversation literal;
@@ -107,6 +128,7 @@ TEST(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
         for (auto& slot : literal.TRACKSUBJECT)
             slot = kSubjects[random.below(kSubjects.size())];
         Conversation indexed = literal;
+        indexed.scoreIndex.setWalk(GetParam());
         reference::ScoreTable SCORE;
 
         for (int turn = 0; turn < 12; ++turn) {
@@ -162,18 +184,19 @@ TEST(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
 namespace ilvea {
 namespace {
 
-// Big enough that common words get their per-record bit tables and the pruning
-// has long lists to skip through.
-TEST(ScoringDifferential, LargeMemoryWithCommonWords) {
+// Big enough that common words get their per-record bit tables, the pruning has
+// long lists to skip through, and word counting goes over several runs of records.
+TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
     RandomCases random(2024);
     Conversation literal;
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < 30000; ++i) {
+    for (std::size_t i = 0; i < 70000; ++i) {
         lines.push_back(random.record(lines));
         literal.DATA.append(lines.back());
     }
     literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
     Conversation indexed = literal;
+    indexed.scoreIndex.setWalk(GetParam());
     reference::ScoreTable SCORE;
     for (int turn = 0; turn < 40; ++turn) {
         const std::string subject = kSubjects[random.below(kSubjects.size())];

@@ -1,0 +1,225 @@
+#include "engine/scoring_walks.h"
+
+#include <bit>
+
+namespace ilvea::scoring {
+
+namespace {
+
+// Records are counted in runs of this many 64-record words, so that the bit
+// planes of a run stay in the processor's first-level cache.
+constexpr std::size_t kRunWords = 512;
+constexpr std::int32_t kSubjectPoints = 6;
+constexpr std::int32_t kMarkerPoints = 1;
+
+// Per 64 records, a count in bit planes: bit b of plane p is bit p of the count
+// of record b.
+class BitPlaneCounts {
+public:
+    explicit BitPlaneCounts(std::size_t planes) : planes_(planes), bits_(planes * kRunWords) {}
+
+    void clear() { std::fill(bits_.begin(), bits_.end(), 0); }
+
+    // Adds 2^plane to the count of every record whose bit is set in `x`.
+    void add(std::size_t word, std::uint64_t x, std::size_t plane = 0) {
+        for (std::size_t p = plane; p < planes_ && x != 0; ++p) {
+            std::uint64_t& plane = bits_[p * kRunWords + word];
+            const std::uint64_t carry = plane & x;
+            plane ^= x;
+            x = carry;
+        }
+    }
+
+    // The records whose count is at least `least`.
+    std::uint64_t atLeast(std::size_t word, std::uint32_t least) const {
+        if (least >> planes_)
+            return 0;
+        std::uint64_t above = 0;
+        std::uint64_t equal = ~std::uint64_t{0};
+        for (std::size_t p = planes_; p-- > 0;) {
+            const std::uint64_t plane = bits_[p * kRunWords + word];
+            if ((least >> p) & 1) {
+                equal &= plane;
+            } else {
+                above |= equal & plane;
+                equal &= ~plane;
+            }
+        }
+        return above | equal;
+    }
+
+    std::uint32_t countOf(std::size_t word, unsigned bit) const {
+        std::uint32_t count = 0;
+        for (std::size_t p = 0; p < planes_; ++p)
+            count |= static_cast<std::uint32_t>((bits_[p * kRunWords + word] >> bit) & 1) << p;
+        return count;
+    }
+
+private:
+    std::size_t planes_;
+    std::vector<std::uint64_t> bits_;
+};
+
+// The records of a sorted list as bits, one run at a time, filled only when a run
+// needs them.
+class RunBits {
+public:
+    explicit RunBits(const std::vector<std::uint32_t>* records, std::uint32_t first)
+        : records_(records), bits_(kRunWords, 0) {
+        if (records_)
+            at_ = static_cast<std::size_t>(
+                std::lower_bound(records_->begin(), records_->end(), first) - records_->begin());
+    }
+
+    void startRun(std::size_t runStart, std::size_t runEnd) {
+        runStart_ = runStart;
+        runEnd_ = runEnd;
+        filled_ = false;
+    }
+
+    std::uint64_t at(std::size_t word) {
+        if (!records_)
+            return 0;
+        if (!filled_)
+            fill();
+        return bits_[word - runStart_];
+    }
+
+private:
+    void fill() {
+        std::fill(bits_.begin(), bits_.end(), 0);
+        const std::vector<std::uint32_t>& list = *records_;
+        for (; at_ < list.size() && (list[at_] >> 6) < runEnd_; ++at_)
+            if ((list[at_] >> 6) >= runStart_)
+                bits_[(list[at_] >> 6) - runStart_] |= std::uint64_t{1} << (list[at_] & 63);
+        filled_ = true;
+    }
+
+    const std::vector<std::uint32_t>* records_;
+    std::vector<std::uint64_t> bits_;
+    std::size_t at_ = 0;
+    std::size_t runStart_ = 0, runEnd_ = 0;
+    bool filled_ = false;
+};
+
+// The fewest matched words (at least one) with which `points` more are reached.
+std::uint32_t wordsFor(std::int32_t points) {
+    return points <= 10 ? 1u : static_cast<std::uint32_t>((points + 9) / 10);
+}
+
+} // namespace
+
+void scoreByWordCounts(const std::vector<Cursor>& words,
+                       const std::vector<std::uint32_t>* subjectRecords,
+                       const std::vector<std::uint32_t>* markedRecords, std::uint32_t first,
+                       std::uint32_t end, std::int32_t floor, const ScoreIndex& index,
+                       std::size_t inputLength, BestRecords& best) {
+    if (words.empty() || first >= end)
+        return;
+    std::uint32_t allUnits = 0;
+    for (const Cursor& w : words)
+        allUnits += static_cast<std::uint32_t>(w.points / 10);
+    BitPlaneCounts counts(static_cast<std::size_t>(std::bit_width(allUnits)));
+    RunBits subject(subjectRecords, first);
+    RunBits marked(markedRecords, first);
+
+    // Each bit table once per occurrence of its word in the input.
+    std::vector<const std::uint64_t*> tables;
+    for (const Cursor& w : words)
+        if (w.bits)
+            for (std::int32_t u = 0; u < w.points / 10; ++u)
+                tables.push_back(w.bits->data());
+
+    // Where each record list (a word without a bit table) goes on from.
+    std::vector<std::size_t> at(words.size(), 0);
+    for (std::size_t k = 0; k < words.size(); ++k)
+        at[k] = static_cast<std::size_t>(
+            std::lower_bound(words[k].records->begin(), words[k].records->end(), first) -
+            words[k].records->begin());
+
+    // How many words a record needs to reach the score to beat, with both bonuses,
+    // with the subject's, with the marker's, and with none.
+    std::int32_t target = 0;
+    std::uint32_t withBoth = 0, withSubject = 0, withMarker = 0, alone = 0;
+    const auto updateTarget = [&] {
+        if (std::max(best.best, floor) == target)
+            return;
+        target = std::max(best.best, floor);
+        withBoth = wordsFor(target - kSubjectPoints - kMarkerPoints);
+        withSubject = wordsFor(target - kSubjectPoints);
+        withMarker = wordsFor(target - kMarkerPoints);
+        alone = wordsFor(target);
+    };
+    updateTarget();
+
+    const std::size_t firstWord = first >> 6;
+    const std::size_t endWord = ((end - 1) >> 6) + 1;
+    for (std::size_t runStart = firstWord; runStart < endWord; runStart += kRunWords) {
+        if (withBoth > allUnits)
+            return;
+        const std::size_t runEnd = std::min(runStart + kRunWords, endWord);
+        counts.clear();
+        subject.startRun(runStart, runEnd);
+        marked.startRun(runStart, runEnd);
+        // Bit tables three at a time: a full adder turns three of them into one
+        // addition of ones and one of twos.
+        std::size_t k = 0;
+        for (; k + 3 <= tables.size(); k += 3) {
+            const std::uint64_t* a = tables[k];
+            const std::uint64_t* b = tables[k + 1];
+            const std::uint64_t* c = tables[k + 2];
+            for (std::size_t w = runStart; w < runEnd; ++w) {
+                const std::uint64_t ab = a[w] ^ b[w];
+                counts.add(w - runStart, ab ^ c[w]);
+                counts.add(w - runStart, (a[w] & b[w]) | (ab & c[w]), 1);
+            }
+        }
+        for (; k < tables.size(); ++k)
+            for (std::size_t w = runStart; w < runEnd; ++w)
+                counts.add(w - runStart, tables[k][w]);
+        for (std::size_t j = 0; j < words.size(); ++j) {
+            if (words[j].bits)
+                continue;
+            const auto units = static_cast<std::uint32_t>(words[j].points / 10);
+            const std::vector<std::uint32_t>& records = *words[j].records;
+            std::size_t& i = at[j];
+            for (; i < records.size() && (records[i] >> 6) < runEnd; ++i)
+                for (std::uint32_t u = 0; u < units; ++u)
+                    counts.add((records[i] >> 6) - runStart, std::uint64_t{1} << (records[i] & 63));
+        }
+
+        for (std::size_t w = runStart; w < runEnd; ++w) {
+            const std::size_t inRun = w - runStart;
+            std::uint64_t candidates = counts.atLeast(inRun, withBoth);
+            if (w == firstWord)
+                candidates &= ~std::uint64_t{0} << (first & 63);
+            if (w + 1 == endWord && (end & 63) != 0)
+                candidates &= (std::uint64_t{1} << (end & 63)) - 1;
+            if (candidates == 0)
+                continue;
+            // Fewer words than a record could win with alone: it needs the bonuses
+            // that make up for them.
+            if (withSubject > withBoth)
+                candidates &= (subject.at(w) & marked.at(w)) | counts.atLeast(inRun, withSubject);
+            if (withMarker > withSubject)
+                candidates &= subject.at(w) | counts.atLeast(inRun, withMarker);
+            if (alone > withMarker)
+                candidates &= subject.at(w) | marked.at(w) | counts.atLeast(inRun, alone);
+            while (candidates != 0) {
+                const auto bit = static_cast<unsigned>(std::countr_zero(candidates));
+                candidates &= candidates - 1;
+                const auto record = static_cast<std::uint32_t>((w << 6) | bit);
+                std::int32_t score = 10 * static_cast<std::int32_t>(counts.countOf(inRun, bit));
+                if ((subject.at(w) >> bit) & 1)
+                    score += kSubjectPoints;
+                if ((marked.at(w) >> bit) & 1)
+                    score += kMarkerPoints;
+                best.consider(record,
+                              score + lengthPenalty(inputLength, index.questionLength(record)));
+                updateTarget();
+            }
+        }
+    }
+}
+
+} // namespace ilvea::scoring
