@@ -199,10 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         literal.TRACKSUBJECT[k] = lineOf(history, k);
 
     Conversation indexed = literal;
-    constexpr ilvea::ScoreIndex::Walk kWalks[] = {ilvea::ScoreIndex::Walk::Automatic,
-                                                  ilvea::ScoreIndex::Walk::RecordLists,
-                                                  ilvea::ScoreIndex::Walk::WordCounts,
-                                                  ilvea::ScoreIndex::Walk::Automatic};
+    constexpr ilvea::ScoreIndex::Walk kWalks[] = {
+        ilvea::ScoreIndex::Walk::Automatic, ilvea::ScoreIndex::Walk::RecordLists,
+        ilvea::ScoreIndex::Walk::WordCounts, ilvea::ScoreIndex::Walk::Automatic};
     indexed.scoreIndex.setWalk(kWalks[(control >> 3) & 3]);
     ilvea::reference::ScoreTable SCORE;
     for (std::size_t turn = 0; turn + 2 < sections.size() && turn < kMaxTurns; ++turn) {
