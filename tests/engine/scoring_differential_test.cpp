@@ -109,8 +109,7 @@ std::string walkName(const testing::TestParamInfo<ScoreIndex::Walk>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
-                         testing::Values(ScoreIndex::Walk::Automatic,
-                                         ScoreIndex::Walk::RecordLists,
+                         testing::Values(ScoreIndex::Walk::Automatic, ScoreIndex::Walk::RecordLists,
                                          ScoreIndex::Walk::WordCounts),
                          walkName);
 
