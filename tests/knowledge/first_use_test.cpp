@@ -2,10 +2,9 @@
 #include "knowledge/first_use.h"
 #include "support/temp_data_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,7 +65,8 @@ TEST_F(FirstUse, MissingDirectoryIsCreatedWithParentsAndFilledByteForByte) {
     EXPECT_EQ(fillDataDirectoryOnFirstUse(data, samples()), 3);
     EXPECT_EQ(namesIn(data), (std::vector<std::string>{"help.txt", "ilvea0.jpg", "memory.txt"}));
     EXPECT_EQ(dir.read("home/.local/share/ilvea/memory.txt"), "hi ~ hello\r\n");
-    EXPECT_EQ(dir.read("home/.local/share/ilvea/ilvea0.jpg"), std::string("\xff\xd8\xff\x00jpeg", 8));
+    EXPECT_EQ(dir.read("home/.local/share/ilvea/ilvea0.jpg"),
+              std::string("\xff\xd8\xff\x00jpeg", 8));
 }
 
 TEST_F(FirstUse, EmptyDirectoryIsFilled) {
