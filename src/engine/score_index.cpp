@@ -189,9 +189,11 @@ void ScoreIndex::sync(const RecordList& data) {
     main_.append(second);
 }
 
-const std::vector<std::uint32_t>* ScoreIndex::postings(std::string_view token) const {
+std::span<const std::uint32_t> ScoreIndex::postings(std::string_view token) const {
     const std::uint32_t id = main_.tokens.find(token);
-    return id == TokenTable::kMissing ? nullptr : &main_.postings[id];
+    if (id == TokenTable::kMissing)
+        return {};
+    return main_.postings[id];
 }
 
 const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
@@ -218,8 +220,8 @@ const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
     return &entry.bits;
 }
 
-const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList& data,
-                                                                const std::string& subject) {
+std::span<const std::uint32_t> ScoreIndex::recordsContaining(const RecordList& data,
+                                                             const std::string& subject) {
     // Subjects change rarely; a run that has seen very many starts the cache afresh.
     if (subjects_.size() >= 64 && subjects_.find(subject) == subjects_.end())
         subjects_.clear();
@@ -266,8 +268,8 @@ const std::vector<std::uint32_t>& ScoreIndex::recordsContaining(const RecordList
     return entry.records;
 }
 
-const std::vector<std::uint32_t>& ScoreIndex::markedRecordsContaining(const RecordList& data,
-                                                                      const std::string& subject) {
+std::span<const std::uint32_t> ScoreIndex::markedRecordsContaining(const RecordList& data,
+                                                                   const std::string& subject) {
     recordsContaining(data, subject);
     SubjectRecords& entry = subjects_[subject];
     const std::vector<std::uint32_t>& marked = main_.marked;

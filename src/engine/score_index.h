@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,17 +33,18 @@ public:
     std::uint32_t questionLength(std::size_t record) const { return main_.questionLength[record]; }
 
     // Records (ascending) whose question text holds `token` between spaces.
-    const std::vector<std::uint32_t>* postings(std::string_view token) const;
+    // Empty when no record holds it.
+    std::span<const std::uint32_t> postings(std::string_view token) const;
 
     // Records (ascending) that contain "$v".
-    const std::vector<std::uint32_t>& markedRecords() const { return main_.marked; }
+    std::span<const std::uint32_t> markedRecords() const { return main_.marked; }
 
     // Records (ascending) whose padded line contains `subject`; cached per subject.
-    const std::vector<std::uint32_t>& recordsContaining(const RecordList& data,
-                                                        const std::string& subject);
+    std::span<const std::uint32_t> recordsContaining(const RecordList& data,
+                                                     const std::string& subject);
     // Those of them that also contain "$v"; cached per subject.
-    const std::vector<std::uint32_t>& markedRecordsContaining(const RecordList& data,
-                                                              const std::string& subject);
+    std::span<const std::uint32_t> markedRecordsContaining(const RecordList& data,
+                                                           const std::string& subject);
 
     // For a common word, a bit per record telling whether its question text holds
     // the word: testing a record is then one load instead of a search. Null for

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,16 +98,16 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
     // the subject, which all five history slots hold from there on.
     std::vector<Cursor> wordLists;
     for (const InputWord& w : words)
-        if (const std::vector<std::uint32_t>* records = index.postings(w.word))
+        if (const std::span<const std::uint32_t> records = index.postings(w.word); !records.empty())
             wordLists.push_back({records, 0, 10 * w.occurrences, index.bitsFor(w.word)});
     std::vector<Cursor> bonuses;
     std::int32_t bonusMax = 0;
     if (!index.markedRecords().empty()) {
-        bonuses.push_back({&index.markedRecords(), 0, 1});
+        bonuses.push_back({index.markedRecords(), 0, 1});
         bonusMax += 1;
     }
     if (!c.SUBJECTS.empty()) {
-        bonuses.push_back({&index.recordsContaining(c.DATA, c.SUBJECTS), 0, 6});
+        bonuses.push_back({index.recordsContaining(c.DATA, c.SUBJECTS), 0, 6});
         bonusMax += 6;
     }
     std::vector<Cursor> lists = wordLists;
@@ -119,14 +120,14 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
         // without a length penalty, and such records all hold the subject and "$v".
         if (bonuses.size() == 2) {
             BestRecords both = best;
-            scoreStream({&index.markedRecordsContaining(c.DATA, c.SUBJECTS)}, lists, first, end,
+            scoreStream({index.markedRecordsContaining(c.DATA, c.SUBJECTS)}, lists, first, end,
                         SIZE_MAX, 0, index, inputLength, both);
             if (both.best >= bonusMax) {
                 best = std::move(both);
                 return;
             }
         }
-        std::vector<const std::vector<std::uint32_t>*> stream;
+        std::vector<std::span<const std::uint32_t>> stream;
         for (const Cursor& cursor : bonuses)
             stream.push_back(cursor.records);
         scoreStream(stream, lists, first, end, SIZE_MAX, 0, index, inputLength, best);
@@ -135,9 +136,8 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
 
     // A first look at some records of the rarest word gives a score the winners
     // must reach at least.
-    std::sort(wordLists.begin(), wordLists.end(), [](const Cursor& a, const Cursor& b) {
-        return a.records->size() < b.records->size();
-    });
+    std::sort(wordLists.begin(), wordLists.end(),
+              [](const Cursor& a, const Cursor& b) { return a.records.size() < b.records.size(); });
     BestRecords probe = best;
     scoreStream({wordLists.front().records}, lists, first, end, 2048, 0, index, inputLength, probe);
     const std::int32_t floor = probe.best;
@@ -148,17 +148,17 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
     std::size_t essential = wordLists.size();
     while (essential > 0 && commonPoints + wordLists[essential - 1].points < floor)
         commonPoints += wordLists[--essential].points;
-    std::vector<const std::vector<std::uint32_t>*> stream;
+    std::vector<std::span<const std::uint32_t>> stream;
     std::size_t streamed = 0;
     for (std::size_t k = 0; k < essential; ++k) {
         stream.push_back(wordLists[k].records);
-        streamed += wordLists[k].records->size();
+        streamed += wordLists[k].records.size();
     }
     // Records without any word can win only on their bonuses.
     if (bonusMax >= floor)
         for (const Cursor& cursor : bonuses) {
             stream.push_back(cursor.records);
-            streamed += cursor.records->size();
+            streamed += cursor.records.size();
         }
 
     // Counting goes over every record, 64 at a time, once for each word occurrence
@@ -171,8 +171,8 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
         const std::size_t recordWords = (end - first) / 64 + 1;
         std::size_t countingCost = recordWords;
         for (const Cursor& w : wordLists)
-            countingCost += static_cast<std::size_t>(w.points / 10) *
-                            (w.bits ? recordWords : w.records->size());
+            countingCost +=
+                static_cast<std::size_t>(w.points / 10) * (w.bits ? recordWords : w.records.size());
         count = countingWorks && countingCost * kCountingCost < streamed * lists.size() * kListCost;
         break;
     }
@@ -183,10 +183,10 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
         break;
     }
     if (count)
-        scoreByWordCounts(
-            wordLists, c.SUBJECTS.empty() ? nullptr : &index.recordsContaining(c.DATA, c.SUBJECTS),
-            index.markedRecords().empty() ? nullptr : &index.markedRecords(), first, end, floor,
-            index, inputLength, best);
+        scoreByWordCounts(wordLists,
+                          c.SUBJECTS.empty() ? std::span<const std::uint32_t>()
+                                             : index.recordsContaining(c.DATA, c.SUBJECTS),
+                          index.markedRecords(), first, end, floor, index, inputLength, best);
     else
         scoreStream(stream, lists, first, end, SIZE_MAX, floor, index, inputLength, best);
 }

@@ -64,12 +64,10 @@ private:
 // needs them.
 class RunBits {
 public:
-    explicit RunBits(const std::vector<std::uint32_t>* records, std::uint32_t first)
-        : records_(records), bits_(kRunWords, 0) {
-        if (records_)
-            at_ = static_cast<std::size_t>(
-                std::lower_bound(records_->begin(), records_->end(), first) - records_->begin());
-    }
+    explicit RunBits(std::span<const std::uint32_t> records, std::uint32_t first)
+        : records_(records), bits_(kRunWords, 0),
+          at_(static_cast<std::size_t>(std::lower_bound(records.begin(), records.end(), first) -
+                                       records.begin())) {}
 
     void startRun(std::size_t runStart, std::size_t runEnd) {
         runStart_ = runStart;
@@ -78,7 +76,7 @@ public:
     }
 
     std::uint64_t at(std::size_t word) {
-        if (!records_)
+        if (records_.empty())
             return 0;
         if (!filled_)
             fill();
@@ -88,14 +86,14 @@ public:
 private:
     void fill() {
         std::fill(bits_.begin(), bits_.end(), 0);
-        const std::vector<std::uint32_t>& list = *records_;
+        const std::span<const std::uint32_t> list = records_;
         for (; at_ < list.size() && (list[at_] >> 6) < runEnd_; ++at_)
             if ((list[at_] >> 6) >= runStart_)
                 bits_[(list[at_] >> 6) - runStart_] |= std::uint64_t{1} << (list[at_] & 63);
         filled_ = true;
     }
 
-    const std::vector<std::uint32_t>* records_;
+    std::span<const std::uint32_t> records_;
     std::vector<std::uint64_t> bits_;
     std::size_t at_ = 0;
     std::size_t runStart_ = 0, runEnd_ = 0;
@@ -110,8 +108,8 @@ std::uint32_t wordsFor(std::int32_t points) {
 } // namespace
 
 void scoreByWordCounts(const std::vector<Cursor>& words,
-                       const std::vector<std::uint32_t>* subjectRecords,
-                       const std::vector<std::uint32_t>* markedRecords, std::uint32_t first,
+                       std::span<const std::uint32_t> subjectRecords,
+                       std::span<const std::uint32_t> markedRecords, std::uint32_t first,
                        std::uint32_t end, std::int32_t floor, const ScoreIndex& index,
                        std::size_t inputLength, BestRecords& best) {
     if (words.empty() || first >= end)
@@ -134,8 +132,8 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
     std::vector<std::size_t> at(words.size(), 0);
     for (std::size_t k = 0; k < words.size(); ++k)
         at[k] = static_cast<std::size_t>(
-            std::lower_bound(words[k].records->begin(), words[k].records->end(), first) -
-            words[k].records->begin());
+            std::lower_bound(words[k].records.begin(), words[k].records.end(), first) -
+            words[k].records.begin());
 
     // How many words a record needs to reach the score to beat, with both bonuses,
     // with the subject's, with the marker's, and with none.
@@ -181,7 +179,7 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
             if (words[j].bits)
                 continue;
             const auto units = static_cast<std::uint32_t>(words[j].points / 10);
-            const std::vector<std::uint32_t>& records = *words[j].records;
+            const std::span<const std::uint32_t> records = words[j].records;
             std::size_t& i = at[j];
             for (; i < records.size() && (records[i] >> 6) < runEnd; ++i)
                 for (std::uint32_t u = 0; u < units; ++u)

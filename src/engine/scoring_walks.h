@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ilvea::scoring {
@@ -21,7 +22,7 @@ inline std::int32_t lengthPenalty(std::size_t inputLength, std::uint32_t questio
 // A sorted record list worth `points` to each of its records, walked for records
 // asked in ascending order.
 struct Cursor {
-    const std::vector<std::uint32_t>* records = nullptr;
+    std::span<const std::uint32_t> records;
     std::size_t at = 0;
     std::int32_t points = 0;
     // For a common word, a bit per record: testing is then one load.
@@ -31,7 +32,7 @@ struct Cursor {
     bool holds(std::uint32_t record) {
         if (bits)
             return ((*bits)[record >> 6] >> (record & 63)) & 1;
-        const std::vector<std::uint32_t>& list = *records;
+        const std::span<const std::uint32_t> list = records;
         if (at < list.size() && list[at] < record) {
             std::size_t step = 1;
             while (at + step < list.size() && list[at + step] < record)
@@ -66,7 +67,7 @@ struct BestRecords {
 // them. A record stops being tested as soon as even all its remaining lists could
 // not lift it to the best score seen so far, or to `floor`, a score the winners
 // are known to reach.
-void scoreStream(const std::vector<const std::vector<std::uint32_t>*>& stream,
+void scoreStream(const std::vector<std::span<const std::uint32_t>>& stream,
                  std::vector<Cursor> lists, std::uint32_t first, std::uint32_t end,
                  std::size_t limit, std::int32_t floor, const ScoreIndex& index,
                  std::size_t inputLength, BestRecords& best);
@@ -75,12 +76,12 @@ void scoreStream(const std::vector<const std::vector<std::uint32_t>*>& stream,
 // reach the best score: the words' lists are added up in bit planes, 64 records at
 // a time, and only the records whose count, with the bonuses they hold, can still
 // win are scored in full. `words` are worth 10 points per occurrence in the input,
-// the subject's records 6 and the "$v" records 1 (either list may be null).
+// the subject's records 6 and the "$v" records 1 (either list may be empty).
 // Records that hold no word are not looked at, so `floor`, a score the winners
 // are known to reach, must be above what the bonuses alone give.
 void scoreByWordCounts(const std::vector<Cursor>& words,
-                       const std::vector<std::uint32_t>* subjectRecords,
-                       const std::vector<std::uint32_t>* markedRecords, std::uint32_t first,
+                       std::span<const std::uint32_t> subjectRecords,
+                       std::span<const std::uint32_t> markedRecords, std::uint32_t first,
                        std::uint32_t end, std::int32_t floor, const ScoreIndex& index,
                        std::size_t inputLength, BestRecords& best);
 

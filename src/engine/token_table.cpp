@@ -21,7 +21,7 @@ std::uint32_t TokenTable::find(std::string_view token) const {
     const std::uint64_t h = hash(token);
     const std::uint64_t tag = h >> 32;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
         const std::uint64_t slot = slots_[i];
         if (slot == 0)
             return kMissing;
@@ -36,7 +36,7 @@ std::uint32_t TokenTable::intern(std::string_view token, std::uint64_t h) {
         grow();
     const std::uint64_t tag = h >> 32;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
         const std::uint64_t slot = slots_[i];
         if (slot == 0) {
             const auto id = static_cast<std::uint32_t>(size());
@@ -52,17 +52,19 @@ std::uint32_t TokenTable::intern(std::string_view token, std::uint64_t h) {
 }
 
 void TokenTable::grow() {
+    // A slot's place comes from its tag, so the tokens need not be hashed again.
     const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
     std::vector<std::uint64_t> old;
     old.swap(slots_);
     slots_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
-    for (std::uint32_t id = 0; id < size(); ++id) {
-        const std::uint64_t h = hash(token(id));
-        std::size_t i = h & mask;
+    for (const std::uint64_t slot : old) {
+        if (slot == 0)
+            continue;
+        std::size_t i = (slot >> 32) & mask;
         while (slots_[i] != 0)
             i = (i + 1) & mask;
-        slots_[i] = ((h >> 32) << 32) | (id + 1ull);
+        slots_[i] = slot;
     }
 }
 

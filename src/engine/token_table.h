@@ -46,7 +46,8 @@ private:
     static std::uint64_t hash(std::string_view token);
     void grow();
 
-    // Each slot: the hash's upper 32 bits and id + 1 (0 marks an empty slot).
+    // Each slot: the hash's upper 32 bits, which also give its place, and id + 1
+    // (0 marks an empty slot).
     std::vector<std::uint64_t> slots_;
     std::string arena_;
     std::vector<std::uint32_t> starts_{0};
