@@ -217,3 +217,33 @@ TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
 
 } // namespace
 } // namespace ilvea
+
+namespace ilvea {
+namespace {
+
+// A memory large enough that the index is built by two threads in two halves,
+// which must join into the same lists one thread would build.
+TEST(ScoringDifferentialBuild, IndexBuiltInTwoHalvesScoresLikeTheLiteralScan) {
+    RandomCases random(77);
+    Conversation literal;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 130000; ++i) {
+        lines.push_back(random.record(lines));
+        literal.DATA.append(lines.back());
+    }
+    literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
+    Conversation indexed = literal;
+    reference::ScoreTable SCORE;
+    for (int turn = 0; turn < 8; ++turn) {
+        const std::string subject = kSubjects[random.below(kSubjects.size())];
+        literal.SUBJECTS = indexed.SUBJECTS = subject;
+        const std::string INPUT = random.input();
+        expectSameScoring(literal, SCORE, indexed, INPUT,
+                          "turn " + std::to_string(turn) + " input '" + INPUT + "'");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+} // namespace ilvea
