@@ -190,6 +190,24 @@ void BM_TurnIndexedNewSubject(benchmark::State& state, std::size_t records, Inpu
     times.report(state);
 }
 
+// The first turn after a load, before any index exists: one pass over the records.
+void BM_FirstTurnAfterLoad(benchmark::State& state, std::size_t records, Input input) {
+    Conversation c;
+    fs::current_path(dataDirectoryFor(records));
+    ilvea::reloadFromDataFiles(c);
+    NullHost host;
+    TurnTimes times;
+    for (auto _ : state) {
+        c.scoreIndex = ilvea::ScoreIndex(); // as after a load
+        startState(c);
+        host.lines.clear();
+        times.time([&] { indexedTurn(c, input.text, host); });
+    }
+    times.report(state);
+    if (c.scoreIndex.indexedCount() != 0)
+        state.SkipWithError("the first turn built the index");
+}
+
 void BM_TurnLiteral(benchmark::State& state, std::size_t records, Input input) {
     Conversation& c = loadedConversation(records);
     ilvea::reference::ScoreTable SCORE;
@@ -338,6 +356,12 @@ void registerAll() {
             ->MinTime(0.2)
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
+        for (const Input& input : {kInputs[1], kInputs[5]})
+            benchmark::RegisterBenchmark(("first_turn_after_load" + at + "/" + input.name).c_str(),
+                                         BM_FirstTurnAfterLoad, size.records, input)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
         if (size.records > kLiteralUpTo)
             continue;
         for (const Input& input : kInputs) {

@@ -13,8 +13,8 @@
 // Control byte: bits 6 and 7 both set repeat the records up to a few thousand (so
 // that common words get bit tables and the first look at the rarest word's records
 // stops early; slow, so only then), bits 0-2 shrink the loaded range, bits 3-4
-// choose how the index is walked (automatically, along the record lists, or by
-// counting words).
+// choose how the records are walked (automatically, along the index's record
+// lists, by counting words, or by scanning every record).
 // Action byte: bit 0 normalises the INPUT like the input box; bits 1-3 choose what
 // happens after the turn (learn, re-seed, reload the same or an edited memory).
 
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Conversation indexed = literal;
     constexpr ilvea::ScoreIndex::Walk kWalks[] = {
         ilvea::ScoreIndex::Walk::Automatic, ilvea::ScoreIndex::Walk::RecordLists,
-        ilvea::ScoreIndex::Walk::WordCounts, ilvea::ScoreIndex::Walk::Automatic};
+        ilvea::ScoreIndex::Walk::WordCounts, ilvea::ScoreIndex::Walk::Scan};
     indexed.scoreIndex.setWalk(kWalks[(control >> 3) & 3]);
     ilvea::reference::ScoreTable SCORE;
     for (std::size_t turn = 0; turn + 2 < sections.size() && turn < kMaxTurns; ++turn) {

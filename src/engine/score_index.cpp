@@ -1,5 +1,6 @@
 #include "engine/score_index.h"
 
+#include "engine/record_shape.h"
 #include "knowledge/record_list.h"
 
 #include <algorithm>
@@ -18,55 +19,6 @@ std::size_t find(std::string_view text, std::string_view needle) {
     const void* hit = memmem(text.data(), text.size(), needle.data(), needle.size());
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
                : std::string_view::npos;
-}
-
-// The question text's length, found on the line itself rather than on a padded
-// copy: the padded line's first " s=" wins, else its first " ~ ". Both are found
-// through their rare bytes '=' and '~'. An occurrence at the start of the padded
-// line means the line starts with "s=" or "~ " (or is "~"), one at its end that
-// the line ends with " ~".
-std::size_t questionLengthOf(std::string_view line) {
-    const char* const base = line.data();
-    const std::size_t n = line.size();
-    for (std::size_t e = 0; e < n; ++e) {
-        const void* hit = std::memchr(base + e, '=', n - e);
-        if (!hit)
-            break;
-        e = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (e >= 1 && line[e - 1] == 's' && (e == 1 || line[e - 2] == ' '))
-            return e;
-    }
-    for (std::size_t t = 0; t < n; ++t) {
-        const void* hit = std::memchr(base + t, '~', n - t);
-        if (!hit)
-            break;
-        t = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if ((t == 0 || line[t - 1] == ' ') && (t + 1 == n || line[t + 1] == ' '))
-            return t == 0 ? 1 : t + 1;
-    }
-    return 0;
-}
-
-bool containsMarker(std::string_view line) {
-    const char* const base = line.data();
-    const std::size_t n = line.size();
-    for (std::size_t i = 0; i + 1 < n;) {
-        const void* hit = std::memchr(base + i, '$', n - 1 - i);
-        if (!hit)
-            return false;
-        i = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (line[i + 1] == 'v')
-            return true;
-        ++i;
-    }
-    return false;
-}
-
-// Only a token whose ends are above code 32 can equal a trimmed input word;
-// the others could never match and are left out of the index.
-bool canMatchAWord(std::string_view token) {
-    return !token.empty() && static_cast<unsigned char>(token.front()) > 32 &&
-           static_cast<unsigned char>(token.back()) > 32;
 }
 
 // The key of a subject ending in ".sbj": from its last "=" to its end. Empty when
@@ -98,32 +50,14 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
     const std::size_t length = questionLengthOf(line);
     questionLength.push_back(static_cast<std::uint32_t>(length));
 
-    // The question text is the padded line's first `length` bytes: its words are
-    // the line's words before byte length - 1 (the leading pad is a space).
-    const std::string_view question = line.substr(0, length == 0 ? 0 : length - 1);
-    const auto addToken = [&](std::size_t start, std::size_t end, const TokenHasher& hasher) {
-        const std::string_view token = question.substr(start, end - start);
-        if (!canMatchAWord(token))
-            return;
-        const std::uint32_t id = tokens.intern(token, hasher.done());
+    forEachQuestionWord(line, length, [&](std::string_view token, std::uint64_t hash) {
+        const std::uint32_t id = tokens.intern(token, hash);
         if (id == postings.size())
             postings.emplace_back();
         std::vector<std::uint32_t>& list = postings[id];
         if (list.empty() || list.back() != record)
             list.push_back(record);
-    };
-    TokenHasher hasher;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < question.size(); ++i) {
-        if (question[i] != ' ') {
-            hasher.add(question[i]);
-            continue;
-        }
-        addToken(start, i, hasher);
-        hasher = TokenHasher();
-        start = i + 1;
-    }
-    addToken(start, question.size(), hasher);
+    });
 
     if (containsMarker(line))
         marked.push_back(record);
@@ -168,6 +102,16 @@ void ScoreIndex::clear() {
     main_ = Shard();
     subjects_.clear();
     wordBits_.clear();
+}
+
+bool ScoreIndex::scanInstead(const RecordList& data) {
+    if (walk_ == Walk::Scan)
+        return true;
+    if (walk_ != Walk::Automatic || (data.generation() == generation_ && indexedCount() > 0) ||
+        scannedGeneration_ == data.generation())
+        return false;
+    scannedGeneration_ = data.generation();
+    return true;
 }
 
 void ScoreIndex::sync(const RecordList& data) {

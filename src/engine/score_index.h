@@ -54,11 +54,17 @@ public:
     std::size_t indexedCount() const { return main_.questionLength.size(); }
 
     // How a turn goes through the records that can win. Automatic picks the
-    // cheaper for each turn; the others are there so that tests can hold both
-    // to the same results.
-    enum class Walk { Automatic, RecordLists, WordCounts };
+    // cheapest for each turn; the others are there so that tests can hold them
+    // all to the same results. Scan goes over every record without the index.
+    enum class Walk { Automatic, RecordLists, WordCounts, Scan };
     void setWalk(Walk walk) { walk_ = walk; }
     Walk walk() const { return walk_; }
+
+    // Whether a turn over `data` had better scan its records than use the index.
+    // Building the index costs several scans, which pays only from the second
+    // turn over the same content: so the first turn after a load scans, and the
+    // next one builds the index.
+    bool scanInstead(const RecordList& data);
 
     // The index of a run of records; large runs are indexed in two halves at once.
     struct Shard {
@@ -81,6 +87,7 @@ private:
 
     std::uint64_t generation_ = 0;
     Walk walk_ = Walk::Automatic;
+    std::uint64_t scannedGeneration_ = 0;
     Shard main_;
 
     struct SubjectRecords {

@@ -1,8 +1,9 @@
-// Scoring through the index: the same trace lines, candidates, best score and
-// subject history as cutting and comparing every record afresh, but only the
-// records that share a word with the input, carry "$v" or contain the subject
-// are looked at.
+// Scoring: the same trace lines, candidates, best score and subject history as
+// cutting and comparing every record afresh. Through the index, only the records
+// that share a word with the input, carry "$v" or contain the subject are looked
+// at; right after a load, one pass over the records is cheaper than building it.
 
+#include "engine/record_shape.h"
 #include "engine/scoring_walks.h"
 #include "engine/turn.h"
 #include "knowledge/text.h"
@@ -26,6 +27,7 @@ namespace {
 using scoring::BestRecords;
 using scoring::Cursor;
 using scoring::lengthPenalty;
+using scoring::scoreByScanning;
 using scoring::scoreByWordCounts;
 using scoring::scoreStream;
 
@@ -66,7 +68,8 @@ std::vector<InputWord> wordsOf(std::string_view INPUT) {
 std::int32_t earlyRecordScore(std::string_view line, std::size_t record,
                               const std::array<std::string, 6>& history,
                               const std::string& SUBJECTS, const std::vector<InputWord>& words,
-                              std::size_t inputLength, std::uint32_t questionLength) {
+                              std::size_t inputLength) {
+    const std::size_t questionLength = questionLengthOf(line);
     const std::string TEMP2 = " " + std::string(line) + " ";
     std::int32_t score = 0;
     if (contains(TEMP2, "$v"))
@@ -82,7 +85,7 @@ std::int32_t earlyRecordScore(std::string_view line, std::size_t record,
     for (const InputWord& w : words)
         if (contains(TEMP, " " + w.word + " "))
             score += 10 * w.occurrences;
-    return score + lengthPenalty(inputLength, questionLength);
+    return score + lengthPenalty(inputLength, static_cast<std::uint32_t>(questionLength));
 }
 
 // Scores the records from index 5 of the loaded range, which all see the current
@@ -177,6 +180,7 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
         break;
     }
     case ScoreIndex::Walk::RecordLists:
+    case ScoreIndex::Walk::Scan: // never here: a scan does without the index
         break;
     case ScoreIndex::Walk::WordCounts:
         count = countingWorks;
@@ -197,7 +201,9 @@ void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
     INPUT += " ";
 
     ScoreIndex& index = c.scoreIndex;
-    index.sync(c.DATA);
+    const bool scan = index.scanInstead(c.DATA);
+    if (!scan)
+        index.sync(c.DATA);
     const std::size_t count = c.DATA.size();
     const std::size_t loaded =
         c.NUMOFLINES < 0 ? 0 : std::min<std::size_t>(count, std::size_t(c.NUMOFLINES) + 1);
@@ -206,12 +212,19 @@ void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
 
     BestRecords best;
     for (std::size_t record = 0; record < std::min<std::size_t>(loaded, 5); ++record)
-        best.consider(static_cast<std::uint32_t>(record),
-                      earlyRecordScore(c.DATA[record], record, history, c.SUBJECTS, words,
-                                       INPUT.size(), index.questionLength(record)));
+        best.consider(
+            static_cast<std::uint32_t>(record),
+            earlyRecordScore(c.DATA[record], record, history, c.SUBJECTS, words, INPUT.size()));
 
-    if (loaded > 5)
+    if (loaded > 5 && scan) {
+        std::vector<scoring::WordPoints> points;
+        for (const InputWord& w : words)
+            points.push_back({w.word, 10 * w.occurrences});
+        scoreByScanning(c.DATA, points, c.SUBJECTS, 5, static_cast<std::uint32_t>(loaded),
+                        INPUT.size(), best);
+    } else if (loaded > 5) {
         scoreLaterRecords(c, words, INPUT.size(), loaded, best);
+    }
 
     for (const std::uint32_t record : best.records) {
         c.THERESULTS.emplace_back(c.DATA[record]);

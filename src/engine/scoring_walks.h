@@ -9,7 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
+
+namespace ilvea {
+class RecordList;
+}
 
 namespace ilvea::scoring {
 
@@ -84,5 +90,19 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
                        std::span<const std::uint32_t> markedRecords, std::uint32_t first,
                        std::uint32_t end, std::int32_t floor, const ScoreIndex& index,
                        std::size_t inputLength, BestRecords& best);
+
+// An input word and what a record whose question text holds it gains.
+struct WordPoints {
+    std::string_view word;
+    std::int32_t points = 0;
+};
+
+// Scores every record in [first, end) in one pass over their lines, without the
+// index: their question texts' words, "$v" and `subject` (which all history slots
+// hold from record 5 on). For a turn right after a load, when building the index
+// would cost more than the turn.
+void scoreByScanning(const RecordList& data, const std::vector<WordPoints>& words,
+                     const std::string& subject, std::uint32_t first, std::uint32_t end,
+                     std::size_t inputLength, BestRecords& best);
 
 } // namespace ilvea::scoring

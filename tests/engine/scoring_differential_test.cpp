@@ -104,13 +104,15 @@ std::string walkName(const testing::TestParamInfo<ScoreIndex::Walk>& info) {
         return "RecordLists";
     case ScoreIndex::Walk::WordCounts:
         return "WordCounts";
+    case ScoreIndex::Walk::Scan:
+        return "Scan";
     }
     return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
                          testing::Values(ScoreIndex::Walk::Automatic, ScoreIndex::Walk::RecordLists,
-                                         ScoreIndex::Walk::WordCounts),
+                                         ScoreIndex::Walk::WordCounts, ScoreIndex::Walk::Scan),
                          walkName);
 
 TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {

@@ -1,0 +1,48 @@
+#include "engine/record_shape.h"
+
+#include <cstring>
+
+namespace ilvea {
+
+// The padded line's first " s=" wins, else its first " ~ ". Both are found
+// through their rare bytes '=' and '~'. An occurrence at the start of the padded
+// line means the line starts with "s=" or "~ " (or is "~"), one at its end that
+// the line ends with " ~".
+std::size_t questionLengthOf(std::string_view line) {
+    const char* const base = line.data();
+    const std::size_t n = line.size();
+    for (std::size_t e = 0; e < n; ++e) {
+        const void* hit = std::memchr(base + e, '=', n - e);
+        if (!hit)
+            break;
+        e = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (e >= 1 && line[e - 1] == 's' && (e == 1 || line[e - 2] == ' '))
+            return e;
+    }
+    for (std::size_t t = 0; t < n; ++t) {
+        const void* hit = std::memchr(base + t, '~', n - t);
+        if (!hit)
+            break;
+        t = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if ((t == 0 || line[t - 1] == ' ') && (t + 1 == n || line[t + 1] == ' '))
+            return t == 0 ? 1 : t + 1;
+    }
+    return 0;
+}
+
+bool containsMarker(std::string_view line) {
+    const char* const base = line.data();
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i + 1 < n;) {
+        const void* hit = std::memchr(base + i, '$', n - 1 - i);
+        if (!hit)
+            return false;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (line[i + 1] == 'v')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+} // namespace ilvea
