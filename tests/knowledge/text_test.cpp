@@ -21,13 +21,13 @@ struct ReplaceCase {
 
 TEST(Text, ReplaceAllScansLeftToRightWithoutRescanningInsertedText) {
     const ReplaceCase cases[] = {
-        {"aaa", "aa", "b", "ba"},          // non-overlapping
-        {"abc", "b", "bb", "abbc"},        // inserted text not searched again
+        {"aaa", "aa", "b", "ba"},   // non-overlapping
+        {"abc", "b", "bb", "abbc"}, // inserted text not searched again
         {"hello  there", "  ", " ", "hello there"},
-        {"a   b", "  ", " ", "a  b"},      // a single pass: three spaces become two
-        {"a    b", "  ", " ", "a  b"},     // four become two
-        {"abc", "", "x", "abc"},           // empty search text changes nothing
-        {"Abc abc", "abc", "x", "Abc x"},  // case-sensitive
+        {"a   b", "  ", " ", "a  b"},     // a single pass: three spaces become two
+        {"a    b", "  ", " ", "a  b"},    // four become two
+        {"abc", "", "x", "abc"},          // empty search text changes nothing
+        {"Abc abc", "abc", "x", "Abc x"}, // case-sensitive
     };
     for (const auto& c : cases)
         EXPECT_EQ(replaceAll(c.text, c.from, c.to), c.expected) << c.text << " / " << c.from;
