@@ -43,6 +43,8 @@ std::string TempDataDir::read(std::string_view name) const {
     return content.str();
 }
 
-bool TempDataDir::exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
+bool TempDataDir::exists(std::string_view name) const {
+    return std::filesystem::exists(file(name));
+}
 
 } // namespace ilvea::test
