@@ -50,7 +50,12 @@ void loadReplacementPairs(Conversation& c) {
 } // namespace
 
 void reloadFromDataFiles(Conversation& c) {
-    c.DATA = RecordList();
+    const std::filesystem::path memory = dataFile(kMemoryFile);
+    // memory.txt unchanged since DATA was last read from or written to it: reading
+    // it again would give the very same lines, so DATA, and the index over it, stay.
+    const bool memoryUnchanged = !c.memoryUnread && c.DATA.isStoredIn(memory);
+    if (!memoryUnchanged)
+        c.DATA = RecordList();
     c.REPLACEMENTS = RecordList();
     c.REPLACEMENTSA = {};
     c.REPLACEMENTSB = {};
@@ -67,11 +72,11 @@ void reloadFromDataFiles(Conversation& c) {
         replacementsError = std::current_exception();
     }
 
-    const std::filesystem::path memory = dataFile(kMemoryFile);
     c.memoryUnread = false;
     if (present(memory)) {
         try {
-            c.DATA.loadFromFile(memory);
+            if (!memoryUnchanged)
+                c.DATA.loadFromFile(memory);
         } catch (const std::exception&) {
             c.memoryUnread = true;
             throw;

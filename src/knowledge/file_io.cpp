@@ -190,6 +190,13 @@ FileIdentity AtomicFileWriter::commit() {
     return id.value_or(FileIdentity{});
 }
 
+std::optional<FileIdentity> identityOfFile(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return identityOf(info);
+}
+
 std::optional<FileIdentity>
 appendToUnchangedFile(const fs::path& path, const FileIdentity& expected, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);

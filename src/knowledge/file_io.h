@@ -68,6 +68,9 @@ private:
     bool finished_ = false; // renamed into place, or already cleaned up
 };
 
+// The identity of the regular file at `path`; nothing when there is none.
+std::optional<FileIdentity> identityOfFile(const std::filesystem::path& path);
+
 // Adds `bytes` at the end of the file at `path`, but only while it is still in the
 // state `expected`: then the bytes are made durable and the file's new identity is
 // returned. Returns nothing, and writes nothing, when the file is gone or has

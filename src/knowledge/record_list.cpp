@@ -218,7 +218,7 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     // only add the lines learnt since.
     const FileIdentity after = file.identity();
     if (after == before && after.size == total && total == fileFormSize())
-        onDisk_ = StoredCopy{path, after, size(), generation_};
+        onDisk_ = StoredCopy{path, after, size(), generation_, true};
 }
 
 std::uint64_t RecordList::fileFormSize() const {
@@ -234,12 +234,16 @@ void RecordList::saveToFile(const std::filesystem::path& path) const {
     if (onDisk_ && onDisk_->generation == generation_ && onDisk_->path == path &&
         onDisk_->records > 0 && onDisk_->records <= size()) {
         std::string added;
-        for (std::size_t i = onDisk_->records; i < size(); ++i)
+        bool whole = onDisk_->readsBackWhole;
+        for (std::size_t i = onDisk_->records; i < size(); ++i) {
+            whole = whole && at(i).find_first_of("\r\n") == std::string_view::npos;
             added.append(at(i)).append(kLineEnd);
+        }
         if (const std::optional<FileIdentity> now =
                 appendToUnchangedFile(path, onDisk_->file, added)) {
             onDisk_->file = *now;
             onDisk_->records = size();
+            onDisk_->readsBackWhole = whole;
             return;
         }
     }
@@ -259,7 +263,17 @@ void RecordList::saveToFile(const std::filesystem::path& path) const {
     }
     file.write(chunk);
     const FileIdentity written = file.commit();
-    onDisk_ = StoredCopy{path, written, size(), generation_};
+    // The lines are stored back to back without their breaks.
+    const bool whole = bytes_.find_first_of("\r\n") == std::string::npos;
+    onDisk_ = StoredCopy{path, written, size(), generation_, whole};
+}
+
+bool RecordList::isStoredIn(const std::filesystem::path& path) const {
+    if (!onDisk_ || onDisk_->generation != generation_ || onDisk_->path != path ||
+        onDisk_->records != size() || !onDisk_->readsBackWhole)
+        return false;
+    const std::optional<FileIdentity> now = identityOfFile(path);
+    return now && *now == onDisk_->file;
 }
 
 std::vector<std::string> RecordList::toVector() const {

@@ -83,6 +83,11 @@ public:
     // FileError naming the path and leaves the old content intact on failure.
     void saveToFile(const std::filesystem::path& path) const;
 
+    // Whether the file at `path` still holds exactly what this list last read from
+    // it or wrote to it, all of its lines, so that reading it again would give
+    // back the very same list.
+    bool isStoredIn(const std::filesystem::path& path) const;
+
     std::vector<std::string> toVector() const;
 
     // Changes whenever the content is replaced rather than appended to, so that
@@ -106,6 +111,9 @@ private:
         FileIdentity file;
         std::size_t records = 0;
         std::uint64_t generation = 0;
+        // False once a line holding a CR or LF was written: read back, it would
+        // come apart into several lines.
+        bool readsBackWhole = true;
     };
     mutable std::optional<StoredCopy> onDisk_;
 };

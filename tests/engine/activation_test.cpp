@@ -180,5 +180,46 @@ TEST(Activation, MemoryThatCannotBeCreatedKeepsTheSeedInMemory) {
     EXPECT_EQ(c.NUMOFLINES, 9);
 }
 
+// Returning to the main window after a save reads memory.txt again; when the file
+// holds exactly what DATA wrote, the lines stay as they are and the index over them
+// is not built again. Anything that would read back differently is read.
+TEST(Activation, MemorySavedByDataIsNotReadAgain) {
+    test::TempDataDir dir;
+    dir.write("memory.txt", "hello ~ hi\r\nwho are you ~ ilvea\r\n");
+    Conversation c;
+    reloadFromDataFiles(c);
+    c.DATA.append("learnt ~ line");
+    saveMemory(c);
+    const std::uint64_t kept = c.DATA.generation();
+    c.SUBJECTS = "s=bio.sbj";
+
+    reloadFromDataFiles(c);
+    EXPECT_EQ(c.DATA.generation(), kept);
+    EXPECT_EQ(c.DATA.toVector(), (Lines{"hello ~ hi", "who are you ~ ilvea", "learnt ~ line"}));
+    EXPECT_EQ(c.NUMOFLINES, 2);
+    EXPECT_EQ(c.SUBJECTS, "");
+
+    // A learnt line with a line break in it comes back as two lines.
+    c.DATA.append("two\nlines ~ x");
+    saveMemory(c);
+    reloadFromDataFiles(c);
+    EXPECT_NE(c.DATA.generation(), kept);
+    EXPECT_EQ(c.DATA.toVector(),
+              (Lines{"hello ~ hi", "who are you ~ ilvea", "learnt ~ line", "two", "lines ~ x"}));
+    EXPECT_EQ(c.NUMOFLINES, 4);
+
+    // Changed by someone else: read again.
+    saveMemory(c);
+    dir.write("memory.txt", "edited ~ elsewhere\r\n");
+    reloadFromDataFiles(c);
+    EXPECT_EQ(c.DATA.toVector(), Lines{"edited ~ elsewhere"});
+    EXPECT_EQ(c.NUMOFLINES, 0);
+
+    // Not saved since the last learning: read again, the unsaved line is gone.
+    c.DATA.append("unsaved ~ line");
+    reloadFromDataFiles(c);
+    EXPECT_EQ(c.DATA.toVector(), Lines{"edited ~ elsewhere"});
+}
+
 } // namespace
 } // namespace ilvea
