@@ -43,23 +43,6 @@ private:
     int fd_;
 };
 
-// Writes everything, retrying short writes and interruptions; returns 0 or an errno value.
-int writeAll(int fd, std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 } // namespace
 
 fs::path dataDirectory() {

@@ -61,12 +61,14 @@ std::optional<FileIdentity> identityOfOpen(int fd) {
     return identityOf(info);
 }
 
-// 0, or the error that stopped the writing.
-int writeAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
+// Writes with `write` (at the file's position) or `pwrite` (at `offset`) until all
+// is written, retrying short writes and interruptions.
+template <typename Write> int writeFully(std::string_view bytes, Write&& write) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
+    std::uint64_t done = 0;
     while (left > 0) {
-        const ssize_t written = ::pwrite(fd, data, left, static_cast<off_t>(offset));
+        const ssize_t written = write(data, left, done);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -74,12 +76,24 @@ int writeAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
         }
         data += written;
         left -= static_cast<std::size_t>(written);
-        offset += static_cast<std::uint64_t>(written);
+        done += static_cast<std::uint64_t>(written);
     }
     return 0;
 }
 
 } // namespace
+
+int writeAll(int fd, std::string_view bytes) {
+    return writeFully(bytes, [fd](const char* data, std::size_t size, std::uint64_t) {
+        return ::write(fd, data, size);
+    });
+}
+
+int writeAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
+    return writeFully(bytes, [fd, offset](const char* data, std::size_t size, std::uint64_t done) {
+        return ::pwrite(fd, data, size, static_cast<off_t>(offset + done));
+    });
+}
 
 ReadableFile::ReadableFile(const fs::path& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -161,18 +175,8 @@ void AtomicFileWriter::fail(int error) {
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (const int error = writeAll(fd_, bytes))
+        fail(error);
 }
 
 FileIdentity AtomicFileWriter::commit() {

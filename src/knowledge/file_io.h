@@ -24,6 +24,11 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// Write everything, retrying short writes and interruptions; 0 or an errno value.
+// `writeAllAt` writes at `offset` instead of the file's position.
+int writeAll(int fd, std::string_view bytes);
+int writeAllAt(int fd, std::string_view bytes, std::uint64_t offset);
+
 class ReadableFile {
 public:
     explicit ReadableFile(const std::filesystem::path& path);

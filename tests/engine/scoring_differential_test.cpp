@@ -93,6 +93,17 @@ void expectSameScoring(Conversation& literal, reference::ScoreTable& SCORE, Conv
     ASSERT_EQ(a.INPUT, b.INPUT) << context;
 }
 
+// A loaded memory of `count` random records.
+Conversation randomMemory(RandomCases& random, std::vector<std::string>& lines, std::size_t count) {
+    Conversation c;
+    for (std::size_t i = 0; i < count; ++i) {
+        lines.push_back(random.record(lines));
+        c.DATA.append(lines.back());
+    }
+    c.NUMOFLINES = static_cast<std::int32_t>(c.DATA.size()) - 1;
+    return c;
+}
+
 // Every way of walking the index must give the same; Automatic is what the program uses.
 class ScoringDifferential : public testing::TestWithParam<ScoreIndex::Walk> {};
 
@@ -118,14 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
 TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         RandomCases random(seed);
-        Conversation literal;
         std::vector<std::string> lines;
-        const std::size_t size = random.below(40);
-        for (std::size_t i = 0; i < size; ++i) {
-            lines.push_back(random.record(lines));
-            literal.DATA.append(lines.back());
-        }
-        literal.NUMOFLINES = static_cast<std::int32_t>(size) - 1;
+        Conversation literal = randomMemory(random, lines, random.below(40));
         for (auto& slot : literal.TRACKSUBJECT)
             slot = kSubjects[random.below(kSubjects.size())];
         Conversation indexed = literal;
@@ -179,33 +184,18 @@ TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
     }
 }
 
-} // namespace
-} // namespace ilvea
-
-namespace ilvea {
-namespace {
-
-// Big enough that common words get their per-record bit tables, the pruning has
-// long lists to skip through, and word counting goes over several runs of records.
-TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
-    RandomCases random(2024);
-    Conversation literal;
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < 70000; ++i) {
-        lines.push_back(random.record(lines));
-        literal.DATA.append(lines.back());
-    }
-    literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
-    Conversation indexed = literal;
-    indexed.scoreIndex.setWalk(GetParam());
+// Turns with a random subject and input, each learning a record; every tenth
+// turn brings the learnt records into the loaded range, as a reload would.
+void compareLearningTurns(RandomCases& random, std::vector<std::string>& lines,
+                          Conversation& literal, Conversation& indexed, int turns) {
     reference::ScoreTable SCORE;
-    for (int turn = 0; turn < 40; ++turn) {
+    for (int turn = 0; turn < turns; ++turn) {
         const std::string subject = kSubjects[random.below(kSubjects.size())];
         literal.SUBJECTS = indexed.SUBJECTS = subject;
         const std::string INPUT = random.input();
         expectSameScoring(literal, SCORE, indexed, INPUT,
                           "turn " + std::to_string(turn) + " input '" + INPUT + "'");
-        if (HasFatalFailure())
+        if (testing::Test::HasFatalFailure())
             return;
         const std::string learnt = random.record(lines);
         literal.DATA.append(learnt);
@@ -217,34 +207,25 @@ TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
     }
 }
 
-} // namespace
-} // namespace ilvea
-
-namespace ilvea {
-namespace {
+// Big enough that common words get their per-record bit tables, the pruning has
+// long lists to skip through, and word counting goes over several runs of records.
+TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
+    RandomCases random(2024);
+    std::vector<std::string> lines;
+    Conversation literal = randomMemory(random, lines, 70000);
+    Conversation indexed = literal;
+    indexed.scoreIndex.setWalk(GetParam());
+    compareLearningTurns(random, lines, literal, indexed, 40);
+}
 
 // A memory large enough that the index is built by two threads in two halves,
 // which must join into the same lists one thread would build.
 TEST(ScoringDifferentialBuild, IndexBuiltInTwoHalvesScoresLikeTheLiteralScan) {
     RandomCases random(77);
-    Conversation literal;
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < 130000; ++i) {
-        lines.push_back(random.record(lines));
-        literal.DATA.append(lines.back());
-    }
-    literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
+    Conversation literal = randomMemory(random, lines, 130000);
     Conversation indexed = literal;
-    reference::ScoreTable SCORE;
-    for (int turn = 0; turn < 8; ++turn) {
-        const std::string subject = kSubjects[random.below(kSubjects.size())];
-        literal.SUBJECTS = indexed.SUBJECTS = subject;
-        const std::string INPUT = random.input();
-        expectSameScoring(literal, SCORE, indexed, INPUT,
-                          "turn " + std::to_string(turn) + " input '" + INPUT + "'");
-        if (HasFatalFailure())
-            return;
-    }
+    compareLearningTurns(random, lines, literal, indexed, 8);
 }
 
 } // namespace

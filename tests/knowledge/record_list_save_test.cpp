@@ -21,6 +21,14 @@ ino_t inodeOf(const std::filesystem::path& path) {
     return info.st_ino;
 }
 
+// memory.txt with `content`, and a list read from it.
+RecordList readFrom(const test::TempDataDir& dir, std::string_view content) {
+    dir.write("memory.txt", content);
+    RecordList list;
+    list.loadFromFile(dir.file("memory.txt"));
+    return list;
+}
+
 struct GrowCase {
     const char* name;
     std::string file;
@@ -50,9 +58,7 @@ TEST(RecordListSave, LearntLinesReachTheFileWhateverItsFormWas) {
     const auto memory = dir.file("memory.txt");
     for (const GrowCase& c : kGrowCases) {
         SCOPED_TRACE(c.name);
-        dir.write("memory.txt", c.file);
-        RecordList list;
-        list.loadFromFile(memory);
+        RecordList list = readFrom(dir, c.file);
         const ino_t loadedInode = inodeOf(memory);
 
         list.append("learnt s=bio.sbj ~ yes");
@@ -77,9 +83,7 @@ TEST(RecordListSave, LearntLinesReachTheFileWhateverItsFormWas) {
 TEST(RecordListSave, UnchangedListLeavesTheFileUntouched) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    dir.write("memory.txt", "a ~ b\r\n");
-    RecordList list;
-    list.loadFromFile(memory);
+    RecordList list = readFrom(dir, "a ~ b\r\n");
     const auto before = std::filesystem::last_write_time(memory);
     list.saveToFile(memory);
     EXPECT_EQ(std::filesystem::last_write_time(memory), before);
@@ -93,9 +97,7 @@ TEST(RecordListSave, FileChangedByAnotherWriterIsReplacedWhole) {
     const auto memory = dir.file("memory.txt");
     for (const char* otherContent : {"x ~ y\r\n", "c ~ d\r\n", "a ~ b\r\nc ~ d\r\nz\r\n", ""}) {
         SCOPED_TRACE(otherContent);
-        dir.write("memory.txt", "a ~ b\r\n");
-        RecordList list;
-        list.loadFromFile(memory);
+        RecordList list = readFrom(dir, "a ~ b\r\n");
         list.append("learnt ~ line");
         dir.write("memory.txt", otherContent); // same inode, rewritten in place
         list.saveToFile(memory);
@@ -103,9 +105,7 @@ TEST(RecordListSave, FileChangedByAnotherWriterIsReplacedWhole) {
     }
 
     // Replaced by a rename, or removed.
-    dir.write("memory.txt", "a ~ b\r\n");
-    RecordList list;
-    list.loadFromFile(memory);
+    RecordList list = readFrom(dir, "a ~ b\r\n");
     list.append("learnt ~ line");
     RecordList other;
     other.append("other ~ writer");
@@ -123,9 +123,7 @@ TEST(RecordListSave, FileChangedByAnotherWriterIsReplacedWhole) {
 TEST(RecordListSave, ReplacedContentIsWrittenWhole) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    dir.write("memory.txt", "a ~ b\r\nc ~ d\r\n");
-    RecordList list;
-    list.loadFromFile(memory);
+    RecordList list = readFrom(dir, "a ~ b\r\nc ~ d\r\n");
     list.parse("a ~ b\r\nc ~ d\r\ne ~ f\r\n");
     list.saveToFile(memory);
     EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nc ~ d\r\ne ~ f\r\n");
@@ -147,9 +145,7 @@ TEST(RecordListSave, FailedAppendLeavesTheStoredLinesExactly) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
     const std::string stored = "a ~ b\r\nc ~ d\r\n";
-    dir.write("memory.txt", stored);
-    RecordList list;
-    list.loadFromFile(memory);
+    RecordList list = readFrom(dir, stored);
     list.append("a learnt line that does not fit ~ at all");
     {
         test::FileSizeLimit fullDisk(stored.size() + 8);
