@@ -8,11 +8,32 @@
 #include "support/recording_host.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace ilvea {
+
+// Walks by name, in test names and in failure messages.
+static std::string nameOf(ScoreIndex::Walk walk) {
+    switch (walk) {
+    case ScoreIndex::Walk::Automatic:
+        return "Automatic";
+    case ScoreIndex::Walk::RecordLists:
+        return "RecordLists";
+    case ScoreIndex::Walk::WordCounts:
+        return "WordCounts";
+    case ScoreIndex::Walk::Scan:
+        return "Scan";
+    }
+    return "Unknown";
+}
+
+static void PrintTo(ScoreIndex::Walk walk, std::ostream* out) {
+    *out << nameOf(walk);
+}
+
 namespace {
 
 const std::vector<std::string> kWords = {
@@ -108,17 +129,7 @@ Conversation randomMemory(RandomCases& random, std::vector<std::string>& lines, 
 class ScoringDifferential : public testing::TestWithParam<ScoreIndex::Walk> {};
 
 std::string walkName(const testing::TestParamInfo<ScoreIndex::Walk>& info) {
-    switch (info.param) {
-    case ScoreIndex::Walk::Automatic:
-        return "Automatic";
-    case ScoreIndex::Walk::RecordLists:
-        return "RecordLists";
-    case ScoreIndex::Walk::WordCounts:
-        return "WordCounts";
-    case ScoreIndex::Walk::Scan:
-        return "Scan";
-    }
-    return "Unknown";
+    return nameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
