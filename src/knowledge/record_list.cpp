@@ -119,6 +119,8 @@ private:
 } // namespace
 
 void RecordList::append(std::string_view line) {
+    if (std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size()))
+        holdsLineBreaks_ = true;
     bytes_.append(line);
     offsets_.push_back(bytes_.size());
 }
@@ -218,7 +220,7 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     // only add the lines learnt since.
     const FileIdentity after = file.identity();
     if (after == before && after.size == total && total == fileFormSize())
-        onDisk_ = StoredCopy{path, after, size(), generation_, true};
+        onDisk_ = StoredCopy{path, after, size(), generation_};
 }
 
 std::uint64_t RecordList::fileFormSize() const {
@@ -234,16 +236,12 @@ void RecordList::saveToFile(const std::filesystem::path& path) const {
     if (onDisk_ && onDisk_->generation == generation_ && onDisk_->path == path &&
         onDisk_->records > 0 && onDisk_->records <= size()) {
         std::string added;
-        bool whole = onDisk_->readsBackWhole;
-        for (std::size_t i = onDisk_->records; i < size(); ++i) {
-            whole = whole && at(i).find_first_of("\r\n") == std::string_view::npos;
+        for (std::size_t i = onDisk_->records; i < size(); ++i)
             added.append(at(i)).append(kLineEnd);
-        }
         if (const std::optional<FileIdentity> now =
                 appendToUnchangedFile(path, onDisk_->file, added)) {
             onDisk_->file = *now;
             onDisk_->records = size();
-            onDisk_->readsBackWhole = whole;
             return;
         }
     }
@@ -263,14 +261,12 @@ void RecordList::saveToFile(const std::filesystem::path& path) const {
     }
     file.write(chunk);
     const FileIdentity written = file.commit();
-    // The lines are stored back to back without their breaks.
-    const bool whole = bytes_.find_first_of("\r\n") == std::string::npos;
-    onDisk_ = StoredCopy{path, written, size(), generation_, whole};
+    onDisk_ = StoredCopy{path, written, size(), generation_};
 }
 
 bool RecordList::isStoredIn(const std::filesystem::path& path) const {
     if (!onDisk_ || onDisk_->generation != generation_ || onDisk_->path != path ||
-        onDisk_->records != size() || !onDisk_->readsBackWhole)
+        onDisk_->records != size() || holdsLineBreaks_)
         return false;
     const std::optional<FileIdentity> now = identityOfFile(path);
     return now && *now == onDisk_->file;

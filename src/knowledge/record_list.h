@@ -23,12 +23,14 @@ public:
     RecordList() = default;
     // A copy gets its own generation: its content may grow apart from the original's.
     RecordList(const RecordList& other)
-        : bytes_(other.bytes_), offsets_(other.offsets_), byteOrderMark_(other.byteOrderMark_) {}
+        : bytes_(other.bytes_), offsets_(other.offsets_), byteOrderMark_(other.byteOrderMark_),
+          holdsLineBreaks_(other.holdsLineBreaks_) {}
     RecordList& operator=(const RecordList& other) {
         bytes_ = other.bytes_;
         offsets_ = other.offsets_;
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = nextGeneration();
+        holdsLineBreaks_ = other.holdsLineBreaks_;
         onDisk_ = {};
         return *this;
     }
@@ -36,9 +38,10 @@ public:
     RecordList(RecordList&& other) noexcept
         : bytes_(std::move(other.bytes_)), offsets_(std::move(other.offsets_)),
           byteOrderMark_(other.byteOrderMark_), generation_(other.generation_),
-          onDisk_(std::move(other.onDisk_)) {
+          holdsLineBreaks_(other.holdsLineBreaks_), onDisk_(std::move(other.onDisk_)) {
         other.offsets_.assign(1, 0);
         other.generation_ = nextGeneration();
+        other.holdsLineBreaks_ = false;
         other.onDisk_.reset();
     }
     RecordList& operator=(RecordList&& other) noexcept {
@@ -46,9 +49,11 @@ public:
         offsets_ = std::move(other.offsets_);
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = other.generation_;
+        holdsLineBreaks_ = other.holdsLineBreaks_;
         onDisk_ = std::move(other.onDisk_);
         other.offsets_.assign(1, 0);
         other.generation_ = nextGeneration();
+        other.holdsLineBreaks_ = false;
         other.onDisk_.reset();
         return *this;
     }
@@ -103,6 +108,9 @@ private:
     std::vector<std::uint64_t> offsets_{0};
     bool byteOrderMark_ = false;
     std::uint64_t generation_ = nextGeneration();
+    // Whether a line was appended that holds a CR or LF: written and read back, it
+    // would come apart into several lines. Lines read from a file never do.
+    bool holdsLineBreaks_ = false;
 
     // The file whose content is known to be the file form of this list's first
     // `records` lines, as of this generation.
@@ -111,9 +119,6 @@ private:
         FileIdentity file;
         std::size_t records = 0;
         std::uint64_t generation = 0;
-        // False once a line holding a CR or LF was written: read back, it would
-        // come apart into several lines.
-        bool readsBackWhole = true;
     };
     mutable std::optional<StoredCopy> onDisk_;
 };
