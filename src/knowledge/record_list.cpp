@@ -119,7 +119,8 @@ private:
 } // namespace
 
 void RecordList::append(std::string_view line) {
-    if (std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size()))
+    if (!line.empty() && (std::memchr(line.data(), '\r', line.size()) ||
+                          std::memchr(line.data(), '\n', line.size())))
         holdsLineBreaks_ = true;
     bytes_.append(line);
     offsets_.push_back(bytes_.size());

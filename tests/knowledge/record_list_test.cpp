@@ -113,7 +113,8 @@ TEST(RecordList, AppendKeepsIndicesStableAndDuplicates) {
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.serialize(), "");
     list.append("x");
-    EXPECT_EQ(list.toVector(), Lines{"x"});
+    list.append(std::string_view()); // an empty line with no bytes behind it at all
+    EXPECT_EQ(list.toVector(), (Lines{"x", ""}));
 }
 
 TEST(RecordList, ByteOrderMarkFollowsTheLastFileRead) {
