@@ -45,4 +45,15 @@ bool containsMarker(std::string_view line) {
     return false;
 }
 
+bool paddedLineContains(std::string_view line, std::string_view text, std::string& scratch) {
+    if (text.empty())
+        return false;
+    if (!touchesPadding(text))
+        return memmem(line.data(), line.size(), text.data(), text.size()) != nullptr;
+    scratch.assign(1, ' ');
+    scratch.append(line);
+    scratch.push_back(' ');
+    return scratch.find(text) != std::string::npos;
+}
+
 } // namespace ilvea

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ilvea {
@@ -16,6 +17,16 @@ std::size_t questionLengthOf(std::string_view line);
 
 // Whether the line contains "$v" (the padding cannot be part of it).
 bool containsMarker(std::string_view line);
+
+// Whether a text has a space at an end, so that it could match the padding
+// around a line.
+inline bool touchesPadding(std::string_view text) {
+    return !text.empty() && (text.front() == ' ' || text.back() == ' ');
+}
+
+// Whether `text` stands in the line padded with a space on each side; an empty
+// text stands in none. `scratch` holds the padded copy when one is needed.
+bool paddedLineContains(std::string_view line, std::string_view text, std::string& scratch);
 
 // Only a token whose ends are above code 32 can equal a trimmed input word.
 inline bool canMatchAWord(std::string_view token) {

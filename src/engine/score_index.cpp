@@ -15,12 +15,6 @@ namespace {
 // Below this many new records a second thread costs more than it saves.
 constexpr std::size_t kParallelFrom = 100000;
 
-std::size_t find(std::string_view text, std::string_view needle) {
-    const void* hit = memmem(text.data(), text.size(), needle.data(), needle.size());
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
-               : std::string_view::npos;
-}
-
 // The key of a subject ending in ".sbj": from its last "=" to its end. Empty when
 // there is no "=" before the ".sbj".
 std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {
@@ -174,27 +168,14 @@ std::span<const std::uint32_t> ScoreIndex::recordsContaining(const RecordList& d
     if (entry.coveredCount == count)
         return entry.records;
 
-    // A subject with a space at an end could match the padding around a record.
-    const bool touchesPadding =
-        !subject.empty() && (subject.front() == ' ' || subject.back() == ' ');
     const auto check = [&](std::uint32_t record) {
-        const std::string_view line = data.at(record);
-        bool found;
-        if (touchesPadding) {
-            padded_.assign(1, ' ');
-            padded_.append(line);
-            padded_.push_back(' ');
-            found = padded_.find(subject) != std::string::npos;
-        } else {
-            found = find(line, subject) != std::string_view::npos;
-        }
-        if (found)
+        if (paddedLineContains(data.at(record), subject, padded_))
             entry.records.push_back(record);
     };
 
     const std::string_view sv(subject);
-    const bool keyed = sv.size() >= 4 && sv.substr(sv.size() - 4) == ".sbj" && !touchesPadding &&
-                       !subjectKeyOf(sv, sv.size()).empty();
+    const bool keyed = sv.size() >= 4 && sv.substr(sv.size() - 4) == ".sbj" &&
+                       !touchesPadding(sv) && !subjectKeyOf(sv, sv.size()).empty();
     if (keyed) {
         const std::uint32_t id = main_.subjectKeys.find(subjectKeyOf(sv, sv.size()));
         if (id != TokenTable::kMissing) {

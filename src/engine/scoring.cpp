@@ -101,14 +101,18 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
     for (const InputWord& w : words)
         if (const std::span<const std::uint32_t> records = index.postings(w.word); !records.empty())
             wordLists.push_back({records, 0, 10 * w.occurrences, index.bitsFor(w.word)});
+    const std::span<const std::uint32_t> marked = index.markedRecords();
+    const std::span<const std::uint32_t> subjectRecords =
+        c.SUBJECTS.empty() ? std::span<const std::uint32_t>()
+                           : index.recordsContaining(c.DATA, c.SUBJECTS);
     std::vector<Cursor> bonuses;
     std::int32_t bonusMax = 0;
-    if (!index.markedRecords().empty()) {
-        bonuses.push_back({index.markedRecords(), 0, 1});
+    if (!marked.empty()) {
+        bonuses.push_back({marked, 0, 1});
         bonusMax += 1;
     }
     if (!c.SUBJECTS.empty()) {
-        bonuses.push_back({index.recordsContaining(c.DATA, c.SUBJECTS), 0, 6});
+        bonuses.push_back({subjectRecords, 0, 6});
         bonusMax += 6;
     }
     std::vector<Cursor> lists = wordLists;
@@ -185,10 +189,8 @@ void scoreLaterRecords(Conversation& c, const std::vector<InputWord>& words,
         break;
     }
     if (count)
-        scoreByWordCounts(wordLists,
-                          c.SUBJECTS.empty() ? std::span<const std::uint32_t>()
-                                             : index.recordsContaining(c.DATA, c.SUBJECTS),
-                          index.markedRecords(), first, end, floor, index, inputLength, best);
+        scoreByWordCounts(wordLists, subjectRecords, marked, first, end, floor, index, inputLength,
+                          best);
     else
         scoreStream(stream, lists, first, end, SIZE_MAX, floor, index, inputLength, best);
 }

@@ -1,5 +1,6 @@
 #include "engine/record_shape.h"
 #include "engine/scoring_walks.h"
+#include "engine/token_table.h"
 #include "knowledge/record_list.h"
 
 #include <cstring>
@@ -13,13 +14,6 @@ namespace {
 // Below this many records a second thread costs more than it saves.
 constexpr std::size_t kParallelFrom = 100000;
 
-std::uint64_t hashOf(std::string_view word) {
-    TokenHasher hasher;
-    for (const char c : word)
-        hasher.add(c);
-    return hasher.done();
-}
-
 // The input's words in a small open-addressing table, looked up by the hash a
 // question text's word gets while it is scanned.
 class WordSet {
@@ -31,7 +25,7 @@ public:
         slots_.assign(size, 0);
         hashes_.reserve(words.size());
         for (std::size_t k = 0; k < words.size(); ++k) {
-            hashes_.push_back(hashOf(words[k].word));
+            hashes_.push_back(hashToken(words[k].word));
             std::size_t i = hashes_[k] & (size - 1);
             while (slots_[i] != 0)
                 i = (i + 1) & (size - 1);
@@ -61,7 +55,6 @@ public:
     Scanner(const RecordList& data, const std::vector<WordPoints>& words,
             const std::string& subject, std::size_t inputLength)
         : data_(data), words_(words), set_(words), subject_(subject), inputLength_(inputLength),
-          touchesPadding_(!subject.empty() && (subject.front() == ' ' || subject.back() == ' ')),
           matchedIn_(words.size(), 0) {}
 
     void scan(std::uint32_t first, std::uint32_t end, BestRecords& best) {
@@ -84,21 +77,9 @@ private:
         });
         if (containsMarker(line))
             score += 1;
-        if (holdsSubject(line))
+        if (paddedLineContains(line, subject_, padded_))
             score += 6;
         return score + lengthPenalty(inputLength_, static_cast<std::uint32_t>(length));
-    }
-
-    bool holdsSubject(std::string_view line) {
-        if (subject_.empty())
-            return false;
-        if (!touchesPadding_)
-            return memmem(line.data(), line.size(), subject_.data(), subject_.size()) != nullptr;
-        // A subject with a space at an end could match the padding around a record.
-        padded_.assign(1, ' ');
-        padded_.append(line);
-        padded_.push_back(' ');
-        return padded_.find(subject_) != std::string::npos;
     }
 
     const RecordList& data_;
@@ -106,7 +87,6 @@ private:
     const WordSet set_;
     const std::string& subject_;
     const std::size_t inputLength_;
-    const bool touchesPadding_;
     std::vector<std::uint32_t> matchedIn_; // per word: 1 + the record it last matched in
     std::string padded_;
 };

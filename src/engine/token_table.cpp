@@ -2,13 +2,6 @@
 
 namespace ilvea {
 
-std::uint64_t TokenTable::hash(std::string_view token) {
-    TokenHasher hasher;
-    for (const char c : token)
-        hasher.add(c);
-    return hasher.done();
-}
-
 void TokenTable::clear() {
     slots_.clear();
     arena_.clear();
@@ -18,7 +11,7 @@ void TokenTable::clear() {
 std::uint32_t TokenTable::find(std::string_view token) const {
     if (slots_.empty())
         return kMissing;
-    const std::uint64_t h = hash(token);
+    const std::uint64_t h = hashToken(token);
     const std::uint64_t tag = h >> 32;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {

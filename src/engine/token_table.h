@@ -26,13 +26,21 @@ struct TokenHasher {
     }
 };
 
+// The TokenHasher hash of a whole token.
+inline std::uint64_t hashToken(std::string_view token) {
+    TokenHasher hasher;
+    for (const char c : token)
+        hasher.add(c);
+    return hasher.done();
+}
+
 class TokenTable {
 public:
     static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
 
     std::uint32_t find(std::string_view token) const;
     // The id of `token`, a new one when it was not there yet.
-    std::uint32_t intern(std::string_view token) { return intern(token, hash(token)); }
+    std::uint32_t intern(std::string_view token) { return intern(token, hashToken(token)); }
     // The same with the token's hash already computed by TokenHasher.
     std::uint32_t intern(std::string_view token, std::uint64_t hash);
 
@@ -43,7 +51,6 @@ public:
     void clear();
 
 private:
-    static std::uint64_t hash(std::string_view token);
     void grow();
 
     // Each slot: the hash's upper 32 bits, which also give its place, and id + 1

@@ -164,7 +164,7 @@ std::string RecordList::serialize() const {
     std::string out;
     if (empty())
         return out;
-    out.reserve((byteOrderMark_ ? kUtf8Mark.size() : 0) + bytes_.size() + size() * kLineEnd.size());
+    out.reserve(fileFormSize());
     adviseLargeBuffer(out.data(), out.capacity(), true);
     if (byteOrderMark_)
         out.append(kUtf8Mark);
