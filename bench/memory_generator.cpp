@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -175,6 +176,21 @@ std::size_t statusBytes(const char* field) {
         }
         status.ignore(4096, '\n');
     }
+    return 0;
+}
+
+void printResidentAround(const std::function<void()>& work) {
+    const std::size_t before = statusBytes("VmRSS:");
+    work();
+    std::printf("%zu %zu %zu\n", before, statusBytes("VmRSS:"), statusBytes("VmHWM:"));
+}
+
+int runBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Seeded, dialogue-like memories for the benchmarks: the same bytes on every run,
-// written straight to disk so that ten million records never sit in memory twice.
+// written straight to disk so that ten million records never sit in memory twice;
+// and what the benchmark programs share besides (temporary directories, resident
+// memory, their main).
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,5 +54,12 @@ private:
 
 // A "VmRSS:"-like field of /proc/self/status in bytes; 0 when missing.
 std::size_t statusBytes(const char* field);
+
+// Runs `work` and prints the resident set before and after it, and its peak, in
+// bytes, on one line: what a benchmark reads from a child process.
+void printResidentAround(const std::function<void()>& work);
+
+// The usual Google Benchmark main, for the benchmarks registered so far.
+int runBenchmarks(int argc, char** argv);
 
 } // namespace ilvea::bench

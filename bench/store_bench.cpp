@@ -146,17 +146,9 @@ BENCHMARK(BM_Serialize)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 // after, and its peak, in bytes. Used by BM_Load; otherwise the usual benchmark main.
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--resident-after-load") {
-        const std::size_t before = ilvea::bench::statusBytes("VmRSS:");
         ilvea::RecordList list;
-        list.loadFromFile(argv[2]);
-        std::printf("%zu %zu %zu\n", before, ilvea::bench::statusBytes("VmRSS:"),
-                    ilvea::bench::statusBytes("VmHWM:"));
+        ilvea::bench::printResidentAround([&] { list.loadFromFile(argv[2]); });
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ilvea::bench::runBenchmarks(argc, argv);
 }

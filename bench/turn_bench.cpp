@@ -381,18 +381,10 @@ void registerAll() {
 // before and after, and its peak, in bytes. Otherwise the usual benchmark main.
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--resident-after-activation") {
-        const std::size_t before = ilvea::bench::statusBytes("VmRSS:");
         Conversation c;
-        activate(c, argv[2]);
-        std::printf("%zu %zu %zu\n", before, ilvea::bench::statusBytes("VmRSS:"),
-                    ilvea::bench::statusBytes("VmHWM:"));
+        ilvea::bench::printResidentAround([&] { activate(c, argv[2]); });
         return 0;
     }
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ilvea::bench::runBenchmarks(argc, argv);
 }
