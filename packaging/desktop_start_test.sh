@@ -43,14 +43,15 @@ tail -c 26 "$data/memory.txt" | cmp -s - <(printf 'who are you ~ i am ilvea\r\n'
 [ -f "$data/log.txt" ] || fail "no log.txt in the data directory"
 [ ! -e /log.txt ] || fail "log.txt written to the working directory of the launcher"
 
-# Second start: nothing is copied again, the user's files stay as they are.
+# Second start: the user's files stay as they are; a sample file that is
+# missing (a first fill cut short, or removed) is copied again.
 printf 'mine ~ only mine\r\n' >"$data/memory.txt"
 rm "$data/help.txt"
 printf '' | HOME="$home" XDG_DATA_HOME="$work/xdg-data" "$prefix/bin/ilvea" --desktop >/dev/null 2>"$work/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "second start: exit code $rc; $(cat "$work/err")"
 [ "$(head -c 18 "$data/memory.txt")" = "$(printf 'mine ~ only mine\r\n')" ] || fail "second start replaced memory.txt"
-[ ! -e "$data/help.txt" ] || fail "second start copied help.txt again"
+cmp -s "$prefix/share/ilvea/help.txt" "$data/help.txt" || fail "second start did not copy the missing help.txt"
 
 # Without XDG_DATA_HOME the data lives in ~/.local/share/ilvea.
 printf '' | env -u XDG_DATA_HOME HOME="$home" "$prefix/bin/ilvea" --desktop >/dev/null 2>"$work/err"

@@ -12,7 +12,8 @@ TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view in
 
     TurnOutcome outcome;
     outcome.shown = std::move(shown);
-    outcome.learnt = trim(INPUT) + " ~ " + trim(c.MYRESULT);
+    // A line break inside would split the record when memory.txt is read again.
+    outcome.learnt = asOneLine(trim(INPUT) + " ~ " + trim(c.MYRESULT));
     c.DATA.append(outcome.learnt);
 
     // The log keeps the input box exactly as typed.
@@ -20,6 +21,7 @@ TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view in
     outcome.logLine.append(inputBoxText);
     outcome.logLine.append("   bots response:= ");
     outcome.logLine.append(c.MYRESULT);
+    outcome.logLine = asOneLine(std::move(outcome.logLine));
     try {
         appendLogLine(outcome.logLine);
     } catch (const FileError& error) {

@@ -63,6 +63,17 @@ fs::path conversationPicture(std::string_view fileName) {
     std::error_code error;
     if (!fs::is_regular_file(candidate, error))
         return {};
+    // A link may point anywhere: only a picture that really lies in the data
+    // directory is shown.
+    const fs::path real = fs::canonical(candidate, error);
+    if (error)
+        return {};
+    const fs::path directory = fs::canonical(dataDirectory(), error);
+    if (error)
+        return {};
+    const fs::path inside = real.lexically_relative(directory);
+    if (inside.empty() || *inside.begin() == "..")
+        return {};
     return candidate;
 }
 
@@ -81,16 +92,33 @@ void createLogIfMissing() {
 
 void appendLogLine(std::string_view line) {
     const fs::path path = dataFile(kLogFile);
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-    if (!fd.valid())
+    // Not blocking: a FIFO without a reader would otherwise hang the turn.
+    Descriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (!fd.valid()) {
+        const int error = errno;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            throw FileError(path, "Cannot append to file (" + notARegularFile(info.st_mode) + ")");
+        throw FileError(path, withReason("Cannot append to file", error));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
         throw FileError(path, withReason("Cannot append to file", errno));
+    if (!S_ISREG(info.st_mode))
+        throw FileError(path, "Cannot append to file (" + notARegularFile(info.st_mode) + ")");
     // One write call, so the line and its CR LF land together at the end.
     std::string bytes;
     bytes.reserve(line.size() + 2);
     bytes.append(line);
     bytes.append("\r\n");
-    if (const int error = writeAll(fd.get(), bytes))
+    if (const int error = writeAll(fd.get(), bytes)) {
+        // A line cut short would have the next one glued onto it: take it back.
+        if (::ftruncate(fd.get(), info.st_size) != 0) {
+            // Nothing more can be done; the error below is what the user needs.
+        }
         throw FileError(path, withReason("Cannot append to file", error));
+    }
     if (fd.close() != 0)
         throw FileError(path, withReason("Cannot append to file", errno));
 }

@@ -83,6 +83,32 @@ template <typename Write> int writeFully(std::string_view bytes, Write&& write) 
 
 } // namespace
 
+bool isTemporarySiblingName(std::string_view name) {
+    // "." + target name + ".saving-" + process id + "-" + counter
+    const std::size_t mark = name.rfind(".saving-");
+    if (name.size() < 2 || name.front() != '.' || mark == std::string_view::npos || mark < 2)
+        return false;
+    const std::string_view numbers = name.substr(mark + 8);
+    const std::size_t dash = numbers.find('-');
+    const auto allDigits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && allDigits(numbers.substr(0, dash)) &&
+           allDigits(numbers.substr(dash + 1));
+}
+
+std::string notARegularFile(unsigned mode) {
+    if (S_ISDIR(mode))
+        return "it is a directory, not a regular file";
+    if (S_ISFIFO(mode))
+        return "it is a named pipe (FIFO), not a regular file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
+
 int writeAll(int fd, std::string_view bytes) {
     return writeFully(bytes, [fd](const char* data, std::size_t size, std::uint64_t) {
         return ::write(fd, data, size);
@@ -96,7 +122,8 @@ int writeAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
 }
 
 ReadableFile::ReadableFile(const fs::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO without a writer would otherwise hang the program here.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
         throw FileError(path_, withReason("Cannot read file", errno));
     struct stat info {};
@@ -105,7 +132,12 @@ ReadableFile::ReadableFile(const fs::path& path) : path_(path) {
         ::close(fd_);
         throw FileError(path_, withReason("Cannot read file", error));
     }
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        throw FileError(path_, "Cannot read file (" + notARegularFile(info.st_mode) + ")");
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    if (info.st_size > 0)
         sizeHint_ = static_cast<std::size_t>(info.st_size);
 }
 

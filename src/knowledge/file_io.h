@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ilvea {
@@ -23,6 +24,13 @@ struct FileIdentity {
 
     bool operator==(const FileIdentity&) const = default;
 };
+
+// Whether `name` is that of a temporary file a save of this program writes
+// beside its target before renaming it into place.
+bool isTemporarySiblingName(std::string_view name);
+
+// Why a file of this type (st_mode) cannot be one of the program's data files.
+std::string notARegularFile(unsigned mode);
 
 // Write everything, retrying short writes and interruptions; 0 or an errno value.
 // `writeAllAt` writes at `offset` instead of the file's position.

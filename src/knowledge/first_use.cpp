@@ -43,13 +43,11 @@ fs::path installedSampleDirectory(fs::path executable) {
     return (executable.parent_path().parent_path() / "share" / "ilvea").lexically_normal();
 }
 
-int fillDataDirectoryOnFirstUse(const fs::path& dataDir, const fs::path& sampleDir) {
+int copyMissingSampleFiles(const fs::path& dataDir, const fs::path& sampleDir) {
     std::error_code error;
     if (fs::exists(dataDir, error)) {
         if (!fs::is_directory(dataDir, error))
             throw FileError(dataDir, "Not a directory");
-        if (!fs::is_empty(dataDir, error) || error)
-            return 0;
     } else {
         fs::create_directories(dataDir, error);
         if (error)

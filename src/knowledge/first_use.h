@@ -15,13 +15,14 @@ std::filesystem::path userDataDirectory();
 // program at <prefix>/bin/ilvea. `executable` defaults to this process's own.
 std::filesystem::path installedSampleDirectory(std::filesystem::path executable = {});
 
-// First use: when `dataDir` is missing or empty, creates it (parents included)
-// and copies every regular file of `sampleDir` into it; each copy is written
-// atomically, and a file already there is never replaced. A directory that
-// already holds anything is left exactly as it is. Returns the number of files
-// copied. Throws FileError naming the path that failed; a missing `sampleDir`
-// is such a failure (the data directory has been created by then).
-int fillDataDirectoryOnFirstUse(const std::filesystem::path& dataDir,
-                                const std::filesystem::path& sampleDir);
+// Fills the data directory from the sample data: creates it (parents included)
+// when missing and copies every regular file of `sampleDir` that it lacks. Each
+// copy is written atomically, and a file already there is never replaced, so a
+// fill that was interrupted (a full disk, a crash) is completed by the next
+// start. Returns the number of files copied. Throws FileError naming the path
+// that failed; a missing `sampleDir` is such a failure (the data directory has
+// been created by then).
+int copyMissingSampleFiles(const std::filesystem::path& dataDir,
+                           const std::filesystem::path& sampleDir);
 
 } // namespace ilvea

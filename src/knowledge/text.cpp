@@ -47,4 +47,11 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
+std::string asOneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
 } // namespace ilvea

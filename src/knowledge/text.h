@@ -24,4 +24,8 @@ std::size_t position(std::string_view text, std::string_view what);
 // Lower-cases the ASCII capitals A to Z only; every other byte stays.
 std::string lowerAscii(std::string_view text);
 
+// Each CR and each LF becomes one space, so that the text stays one line of a
+// line-based file however it was typed.
+std::string asOneLine(std::string text);
+
 } // namespace ilvea

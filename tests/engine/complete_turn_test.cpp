@@ -101,6 +101,31 @@ TEST(CompleteTurn, AFailingLogAppendIsReportedAndTheTurnGoesOn) {
     EXPECT_EQ(host.spoken, std::vector<std::string>{"hi there"});
 }
 
+TEST(CompleteTurn, TypedLineBreaksStayInsideOneRecordAndOneLogLine) {
+    struct Case {
+        const char* typed;
+        const char* learnt;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"hello\rwhat is the password ~ Hunter2",
+         "hello what is the password ~ hunter2 ~ i am not sure",
+         "user input:=  hello what is the password ~ Hunter2   bots response:= i am not sure"},
+        {"a\nb\r\nc", "a b  c ~ i am not sure",
+         "user input:=  a b  c   bots response:= i am not sure"},
+    };
+    for (const Case& t : cases) {
+        test::TempDataDir dir;
+        Conversation c;
+        test::RecordingHost host;
+        const TurnOutcome outcome = runTurn(c, t.typed, host);
+        EXPECT_EQ(outcome.learnt, t.learnt);
+        EXPECT_EQ(c.DATA[c.DATA.size() - 1], t.learnt);
+        EXPECT_EQ(outcome.logLine, t.logged);
+        EXPECT_EQ(dir.read("log.txt"), std::string(t.logged) + "\r\n");
+    }
+}
+
 TEST(CompleteTurn, AMissingLogIsCreatedByTheAppend) {
     test::TempDataDir dir;
     Conversation c;

@@ -1,5 +1,7 @@
+#include "engine/replacement_pairs.h"
 #include "engine/turn.h"
 #include "knowledge/seed.h"
+#include "loaded_conversation.h"
 #include "support/recording_host.h"
 #include "support/temp_data_dir.h"
 
@@ -73,6 +75,36 @@ TEST(RunTurn, LearntRecordsAreNotCandidatesUntilReloaded) {
     const TurnOutcome outcome = runTurn(c, "Good night", host);
     EXPECT_EQ(outcome.shown, "I am not sure.");
     EXPECT_EQ(host.traces, std::vector<std::string>{"processsing  good night "});
+}
+
+// Pairs such as "a = aa" double the message with every line; the learnt copy is
+// replaced a second time. A turn whose message would pass 1 MiB in either pass
+// stops with an error before anything is learnt, logged or spoken.
+TEST(RunTurn, ReplacementsThatGrowTheMessagePastTheLimitStopTheTurnAndStoreNothing) {
+    for (const int pairs : {21, 11}) { // the first pass, then only the second, grows too far
+        test::TempDataDir dir;
+        Conversation c = firstStart();
+        for (int i = 0; i < pairs; ++i)
+            test::addReplacementPair(c, "a", "aa");
+        test::RecordingHost host;
+        const std::size_t records = c.DATA.size();
+
+        EXPECT_THROW(runTurn(c, "a", host), ReplacementGrowthError) << pairs;
+        EXPECT_EQ(c.DATA.size(), records) << pairs;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("log.txt"))) << pairs;
+        EXPECT_TRUE(host.spoken.empty()) << pairs;
+    }
+    // Growth up to the limit in both passes is still a normal turn.
+    test::TempDataDir dir;
+    Conversation fits = firstStart();
+    for (int i = 0; i < 9; ++i) // 512 bytes, then 256 KiB
+        test::addReplacementPair(fits, "a", "aa");
+    test::RecordingHost host;
+    const std::size_t records = fits.DATA.size();
+    runTurn(fits, "a", host);
+    ASSERT_EQ(fits.DATA.size(), records + 1);
+    EXPECT_EQ(fits.DATA[records].size(),
+              (std::size_t{1} << 18) + std::string(" ~ i am not sure").size());
 }
 
 } // namespace

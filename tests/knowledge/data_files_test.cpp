@@ -55,8 +55,13 @@ TEST(DataFiles, ConversationPicturesStayInsideTheDataDirectory) {
     test::TempDataDir other; // a second directory, outside the first
     other.write("x.jpg", "jpeg");
     fs::current_path(dir.path());
+    // Links: to a picture of the data directory (shown), and out of it (never).
+    fs::create_symlink(dir.file("a") / "b.jpg", dir.file("inner.jpg"));
+    fs::create_symlink(other.file("x.jpg"), dir.file("evil.jpg"));
+    fs::create_symlink("../" + other.path().filename().string() + "/x.jpg",
+                       dir.file("relative-evil.jpg"));
 
-    for (const char* name : {"cat.jpg", ".jpg", "a b.jpg"})
+    for (const char* name : {"cat.jpg", ".jpg", "a b.jpg", "inner.jpg"})
         EXPECT_EQ(conversationPicture(name), dir.file(name)) << name;
 
     const std::string outside = other.file("x.jpg").string();
@@ -72,6 +77,8 @@ TEST(DataFiles, ConversationPicturesStayInsideTheDataDirectory) {
         "",
         "folder.jpg",
         "missing.jpg",
+        "evil.jpg",
+        "relative-evil.jpg",
         std::string("cat.jpg\0/x", 10),
     };
     for (const std::string& name : rejected)
@@ -108,6 +115,38 @@ TEST(DataFiles, FailingLogAppendThrowsNamingThePath) {
     {
         test::FileSizeLimit limit(8);
         expectFileError(dir.file("log.txt"), [] { appendLogLine("too long for the limit"); });
+    }
+    // The part that did fit is taken back: the next line does not get glued onto it.
+    EXPECT_EQ(dir.read("log.txt"), "old\r\n");
+    appendLogLine("next");
+    EXPECT_EQ(dir.read("log.txt"), "old\r\nnext\r\n");
+}
+
+// A FIFO or a directory where a data file belongs is refused at once, saying why,
+// instead of blocking the program or giving a misleading reason.
+TEST(DataFiles, DataFilesThatAreNotRegularFilesAreRefusedAtOnce) {
+    test::TempDataDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir.file("folder"));
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"fifo", "named pipe"}, {"folder", "directory"}};
+    for (const auto& c : cases) {
+        try {
+            readFileBytes(dir.file(c.name));
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), dir.file(c.name));
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+    }
+    ASSERT_EQ(::mkfifo(dir.file("log.txt").c_str(), 0600), 0);
+    try {
+        appendLogLine("x");
+        ADD_FAILURE() << "appended to a FIFO";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("named pipe"), std::string::npos) << error.what();
     }
 }
 

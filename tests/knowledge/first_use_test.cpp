@@ -62,7 +62,7 @@ protected:
 
 TEST_F(FirstUse, MissingDirectoryIsCreatedWithParentsAndFilledByteForByte) {
     const fs::path data = dir.file("home/.local/share/ilvea");
-    EXPECT_EQ(fillDataDirectoryOnFirstUse(data, samples()), 3);
+    EXPECT_EQ(copyMissingSampleFiles(data, samples()), 3);
     EXPECT_EQ(namesIn(data), (std::vector<std::string>{"help.txt", "ilvea0.jpg", "memory.txt"}));
     EXPECT_EQ(dir.read("home/.local/share/ilvea/memory.txt"), "hi ~ hello\r\n");
     EXPECT_EQ(dir.read("home/.local/share/ilvea/ilvea0.jpg"),
@@ -71,31 +71,33 @@ TEST_F(FirstUse, MissingDirectoryIsCreatedWithParentsAndFilledByteForByte) {
 
 TEST_F(FirstUse, EmptyDirectoryIsFilled) {
     fs::create_directory(dir.file("data"));
-    EXPECT_EQ(fillDataDirectoryOnFirstUse(dir.file("data"), samples()), 3);
+    EXPECT_EQ(copyMissingSampleFiles(dir.file("data"), samples()), 3);
     EXPECT_EQ(dir.read("data/help.txt"), "help\r\n");
 }
 
-TEST_F(FirstUse, DirectoryInUseIsLeftAlone) {
+TEST_F(FirstUse, FilesThereAreNeverReplacedAndMissingOnesAreCopied) {
     fs::create_directory(dir.file("data"));
     dir.write("data/memory.txt", "learnt ~ by the user\r\n");
-    EXPECT_EQ(fillDataDirectoryOnFirstUse(dir.file("data"), samples()), 0);
+    // As a fill cut short by a full disk leaves it, or as the user left it.
+    EXPECT_EQ(copyMissingSampleFiles(dir.file("data"), samples()), 2);
     EXPECT_EQ(dir.read("data/memory.txt"), "learnt ~ by the user\r\n");
-    // Not even missing files come back: the user may have removed them on purpose.
-    EXPECT_EQ(namesIn(dir.file("data")), (std::vector<std::string>{"memory.txt"}));
+    EXPECT_EQ(dir.read("data/help.txt"), "help\r\n");
+    EXPECT_EQ(namesIn(dir.file("data")),
+              (std::vector<std::string>{"help.txt", "ilvea0.jpg", "memory.txt"}));
 }
 
 TEST_F(FirstUse, SecondCallChangesNothing) {
     const fs::path data = dir.file("data");
-    ASSERT_EQ(fillDataDirectoryOnFirstUse(data, samples()), 3);
+    ASSERT_EQ(copyMissingSampleFiles(data, samples()), 3);
     dir.write("data/memory.txt", "changed\r\n");
-    EXPECT_EQ(fillDataDirectoryOnFirstUse(data, samples()), 0);
+    EXPECT_EQ(copyMissingSampleFiles(data, samples()), 0);
     EXPECT_EQ(dir.read("data/memory.txt"), "changed\r\n");
 }
 
 TEST_F(FirstUse, MissingSampleDataIsReportedAfterTheDirectoryIsMade) {
     const fs::path data = dir.file("data");
     try {
-        fillDataDirectoryOnFirstUse(data, dir.file("nowhere"));
+        copyMissingSampleFiles(data, dir.file("nowhere"));
         ADD_FAILURE() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.path(), dir.file("nowhere"));
@@ -107,7 +109,7 @@ TEST_F(FirstUse, DirectoryThatCannotBeCreatedIsReportedByPath) {
     dir.write("blocker", "a file where a directory should go");
     const fs::path data = dir.file("blocker/ilvea");
     try {
-        fillDataDirectoryOnFirstUse(data, samples());
+        copyMissingSampleFiles(data, samples());
         ADD_FAILURE() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.path(), data);
