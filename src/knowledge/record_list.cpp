@@ -1,7 +1,7 @@
 #include "knowledge/record_list.h"
 
 #include "knowledge/file_io.h"
-#include "knowledge/utf16.h"
+#include "knowledge/memory_file_codec.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,14 +14,10 @@ namespace ilvea {
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kLineEnd = "\r\n";
+using memory_file::kLineEnd;
+using memory_file::kUtf8Mark;
 // Large enough for few system calls, small enough to stay in the processor's cache.
 constexpr std::size_t kChunkBytes = 256 * 1024;
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // Room for the offsets of a text of `bytes` bytes with ordinary line lengths. Only
 // reserved: pages that are never written do not use memory.
@@ -64,44 +60,16 @@ void reserveForText(std::string& text, std::vector<std::uint64_t>& offsets, std:
 }
 
 // Appends the lines of a text, fed in pieces of any size, packed back to back
-// without their line breaks; each finished line adds its end offset. CR LF, LF and
-// a lone CR each end a line, also when a CR LF is split between two pieces.
+// without their line breaks; each finished line adds its end offset.
 class LinePacker {
 public:
     LinePacker(std::string& bytes, std::vector<std::uint64_t>& offsets)
         : bytes_(bytes), offsets_(offsets) {}
 
     void feed(std::string_view piece) {
-        const char* read = piece.data();
-        const char* const end = read + piece.size();
-        if (afterCr_ && read < end) {
-            if (*read == '\n')
-                ++read;
-            afterCr_ = false;
-        }
-        // The next LF is remembered so that lone CRs in a long line do not rescan it.
-        const char* nextLf = nullptr;
-        while (read < end) {
-            if (nextLf == nullptr || nextLf < read) {
-                nextLf = static_cast<const char*>(std::memchr(read, '\n', end - read));
-                if (nextLf == nullptr)
-                    nextLf = end;
-            }
-            const char* lineEnd = static_cast<const char*>(std::memchr(read, '\r', nextLf - read));
-            if (lineEnd == nullptr)
-                lineEnd = nextLf;
-            bytes_.append(read, static_cast<std::size_t>(lineEnd - read));
-            if (lineEnd == end)
-                break; // the line goes on in the next piece, or is the unended last one
-            offsets_.push_back(bytes_.size());
-            read = lineEnd + 1;
-            if (*lineEnd == '\r') {
-                if (read == end)
-                    afterCr_ = true;
-                else if (*read == '\n')
-                    ++read;
-            }
-        }
+        splitter_.feed(
+            piece, [this](std::string_view text) { bytes_.append(text); },
+            [this] { offsets_.push_back(bytes_.size()); });
     }
 
     // A last line without a line break is a line; a final line break adds none.
@@ -113,7 +81,7 @@ public:
 private:
     std::string& bytes_;
     std::vector<std::uint64_t>& offsets_;
-    bool afterCr_ = false;
+    memory_file::LineSplitter splitter_;
 };
 
 } // namespace
@@ -140,15 +108,10 @@ void RecordList::reserve(std::size_t lines, std::size_t bytes) {
 void RecordList::parse(std::string_view fileBytes) {
     std::string bytes;
     std::vector<std::uint64_t> offsets{0};
-    bool mark = false;
-    std::optional<std::string> decoded;
-    if (startsWith(fileBytes, kUtf8Mark)) {
-        mark = true;
-        fileBytes.remove_prefix(kUtf8Mark.size());
-    } else if ((decoded = decodeUtf16WithMark(fileBytes))) {
-        mark = true;
-        fileBytes = *decoded;
-    }
+    // Whatever the mark, it is written back as the UTF-8 one.
+    const memory_file::Mark mark = memory_file::markOf(fileBytes);
+    std::string decoded;
+    fileBytes = memory_file::textOf(fileBytes, mark, decoded);
     reserveForText(bytes, offsets, fileBytes.size());
     LinePacker packer(bytes, offsets);
     packer.feed(fileBytes);
@@ -156,7 +119,7 @@ void RecordList::parse(std::string_view fileBytes) {
     RecordList fresh;
     fresh.bytes_ = std::move(bytes);
     fresh.offsets_ = std::move(offsets);
-    fresh.byteOrderMark_ = mark;
+    fresh.byteOrderMark_ = mark != memory_file::Mark::none;
     *this = std::move(fresh);
 }
 
@@ -183,7 +146,8 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     std::size_t got = file.read(chunk.data(), chunk.size());
     std::string_view first(chunk.data(), got);
 
-    if (decodeUtf16WithMark(first.substr(0, 2))) {
+    const memory_file::Mark mark = memory_file::markOf(first);
+    if (memory_file::isUtf16(mark)) {
         // Rare: decode the whole file at once.
         std::string whole(first);
         while (got == chunk.size()) {
@@ -198,9 +162,7 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     std::vector<std::uint64_t> offsets{0};
     reserveForText(bytes, offsets, file.sizeHint());
     LinePacker packer(bytes, offsets);
-    const bool mark = startsWith(first, kUtf8Mark);
-    if (mark)
-        first.remove_prefix(kUtf8Mark.size());
+    first.remove_prefix(memory_file::markSize(mark));
     packer.feed(first);
     std::uint64_t total = got;
     while (got == chunk.size()) {
@@ -212,7 +174,7 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     RecordList fresh;
     fresh.bytes_ = std::move(bytes);
     fresh.offsets_ = std::move(offsets);
-    fresh.byteOrderMark_ = mark;
+    fresh.byteOrderMark_ = mark == memory_file::Mark::utf8;
     *this = std::move(fresh);
 
     // Every line break a CR LF, the last line ended, and the mark only before

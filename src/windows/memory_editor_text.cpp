@@ -1,35 +1,26 @@
 #include "windows/memory_editor_text.h"
 
-#include "knowledge/utf16.h"
+#include "knowledge/memory_file_codec.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace ilvea {
 
-namespace {
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-}
-
 MemoryText decodeMemoryFile(std::string_view fileBytes) {
-    if (auto decoded = decodeUtf16WithMark(fileBytes))
-        return {QString::fromUtf8(decoded->data(), static_cast<qsizetype>(decoded->size())), false};
-    const bool mark = fileBytes.substr(0, kUtf8Mark.size()) == kUtf8Mark;
-    if (mark)
-        fileBytes.remove_prefix(kUtf8Mark.size());
-    return {QString::fromUtf8(fileBytes.data(), static_cast<qsizetype>(fileBytes.size())), mark};
+    // Only a UTF-8 mark is written back; text read as UTF-16 is saved as UTF-8 alone.
+    const memory_file::Mark mark = memory_file::markOf(fileBytes);
+    std::string decoded;
+    const std::string text =
+        memory_file::withLfBreaks(memory_file::textOf(fileBytes, mark, decoded));
+    return {QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+            mark == memory_file::Mark::utf8};
 }
 
 std::string encodeMemoryFile(const QString& text, bool byteOrderMark) {
-    QString withBreaks = text;
-    withBreaks.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const QByteArray utf8 = withBreaks.toUtf8();
-    std::string bytes;
-    bytes.reserve((byteOrderMark ? kUtf8Mark.size() : 0) + static_cast<std::size_t>(utf8.size()));
-    if (byteOrderMark)
-        bytes.append(kUtf8Mark);
-    bytes.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    return bytes;
+    const QByteArray utf8 = text.toUtf8();
+    return memory_file::fileFormOfText(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), byteOrderMark);
 }
 
 QString boxText(const QTextDocument& document) {

@@ -1,0 +1,106 @@
+#include "knowledge/memory_file_codec.h"
+
+#include <memory>
+#include <stdexcept>
+#include <unicode/ucnv.h>
+
+namespace ilvea::memory_file {
+
+namespace {
+
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openConverter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("cannot open the ") + name +
+                                 " converter: " + u_errorName(status));
+    return converter;
+}
+
+// ICU's converters substitute U+FFFD for every unpaired surrogate. Only whole
+// units go through them: ICU would fold a dangling last byte into a lone lead
+// surrogate before it, and each of the two is its own U+FFFD.
+std::string utf8FromUtf16(std::string_view units, Mark mark) {
+    const std::size_t whole = units.size() / 2 * 2;
+    std::string out(whole / 2 * 3 + kReplacement.size(), '\0');
+    const Converter from = openConverter(mark == Mark::utf16LittleEndian ? "UTF-16LE" : "UTF-16BE");
+    const Converter to = openConverter("UTF-8");
+    char* target = out.data();
+    const char* source = units.data();
+    UErrorCode status = U_ZERO_ERROR;
+    // Each unit becomes at most three bytes (a surrogate pair four for two), so
+    // `out` is large enough for a single pass.
+    ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source,
+                   units.data() + whole, nullptr, nullptr, nullptr, nullptr, true, true, &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("cannot decode UTF-16: ") + u_errorName(status));
+    out.resize(static_cast<std::size_t>(target - out.data()));
+    if (whole < units.size())
+        out.append(kReplacement);
+    return out;
+}
+
+} // namespace
+
+Mark markOf(std::string_view fileBytes) {
+    if (fileBytes.starts_with(kUtf8Mark))
+        return Mark::utf8;
+    if (fileBytes.starts_with(kUtf16LittleEndianMark))
+        return Mark::utf16LittleEndian;
+    if (fileBytes.starts_with(kUtf16BigEndianMark))
+        return Mark::utf16BigEndian;
+    return Mark::none;
+}
+
+std::size_t markSize(Mark mark) {
+    switch (mark) {
+    case Mark::none:
+        return 0;
+    case Mark::utf8:
+        return kUtf8Mark.size();
+    case Mark::utf16LittleEndian:
+    case Mark::utf16BigEndian:
+        return kUtf16LittleEndianMark.size();
+    }
+    return 0;
+}
+
+std::string_view textOf(std::string_view fileBytes, Mark mark, std::string& decoded) {
+    fileBytes.remove_prefix(markSize(mark));
+    if (!isUtf16(mark))
+        return fileBytes;
+    decoded = utf8FromUtf16(fileBytes, mark);
+    return decoded;
+}
+
+std::string withLfBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    LineSplitter splitter;
+    splitter.feed(
+        text, [&](std::string_view line) { out.append(line); }, [&] { out.push_back('\n'); });
+    return out;
+}
+
+std::string fileFormOfText(std::string_view text, bool utf8Mark) {
+    std::string out;
+    out.reserve((utf8Mark ? kUtf8Mark.size() : 0) + text.size() + text.size() / 16);
+    if (utf8Mark)
+        out.append(kUtf8Mark);
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1)
+        out.append(text.substr(start, lf - start)).append(kLineEnd);
+    out.append(text.substr(start));
+    return out;
+}
+
+} // namespace ilvea::memory_file

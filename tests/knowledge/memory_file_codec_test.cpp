@@ -1,0 +1,228 @@
+#include "knowledge/memory_file_codec.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ilvea::memory_file {
+namespace {
+
+using namespace std::string_literals;
+
+struct MarkCase {
+    const char* name;
+    std::string file;
+    Mark mark;
+    std::size_t size;
+};
+
+const MarkCase kMarkCases[] = {
+    {"none", "abc", Mark::none, 0},
+    {"empty file", "", Mark::none, 0},
+    {"utf-8",
+     "\xEF\xBB\xBF"
+     "a",
+     Mark::utf8, 3},
+    {"utf-8 mark alone", "\xEF\xBB\xBF", Mark::utf8, 3},
+    {"utf-8 mark cut short", "\xEF\xBB", Mark::none, 0},
+    {"utf-8 mark not at the start", "a\xEF\xBB\xBF", Mark::none, 0},
+    {"utf-16 little-endian",
+     "\xFF\xFE"
+     "a\0"s,
+     Mark::utf16LittleEndian, 2},
+    {"utf-16 big-endian", "\xFE\xFF\0a"s, Mark::utf16BigEndian, 2},
+    {"utf-16 mark alone", "\xFF\xFE", Mark::utf16LittleEndian, 2},
+    {"half a utf-16 mark", "\xFE", Mark::none, 0},
+    {"no utf-16 mark", "\xFE\xFE", Mark::none, 0},
+};
+
+TEST(MemoryFileCodec, TellsTheByteOrderMark) {
+    for (const auto& c : kMarkCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(markOf(c.file), c.mark);
+        EXPECT_EQ(markSize(c.mark), c.size);
+    }
+}
+
+struct TextCase {
+    const char* name;
+    std::string file;
+    std::string text;
+};
+
+// U+FFFD in UTF-8.
+const std::string kBad = "\xEF\xBF\xBD";
+
+const TextCase kTextCases[] = {
+    {"utf-8 as it is", "a\r\n\xC3\xA4\xFF", "a\r\n\xC3\xA4\xFF"},
+    {"utf-8 mark taken off",
+     "\xEF\xBB\xBF"
+     "a\r\n",
+     "a\r\n"},
+    {"utf-16 le", "\xFF\xFEh\0i\0\r\0\n\0\xE9\0"s, "hi\r\n\xC3\xA9"},
+    {"utf-16 be", "\xFE\xFF\0h\0i\0\r\0\n\0\xE9"s, "hi\r\n\xC3\xA9"},
+    {"utf-16 le surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
+    {"utf-16 be surrogate pair", "\xFE\xFF\xD8\x3D\xDE\x00"s, "\xF0\x9F\x98\x80"},
+    {"utf-16 three-byte character", "\xFF\xFE\xAC\x20"s, "\xE2\x82\xAC"},
+    {"utf-16 mark alone", "\xFF\xFE", ""},
+    {"utf-16 nul kept",
+     "\xFF\xFE"
+     "a\0\0\0b\0"s,
+     "a\0b"s},
+    {"utf-16 mark inside the text kept", "\xFF\xFE\xFF\xFEz\0"s, "\xEF\xBB\xBFz"},
+    {"lone low surrogate", "\xFF\xFE\0\xDCz\0"s, kBad + "z"},
+    {"lone high surrogate before a character", "\xFF\xFE\x3D\xD8z\0"s, kBad + "z"},
+    {"lone high surrogate at the end", "\xFF\xFEz\0\x3D\xD8"s, "z" + kBad},
+    {"two high surrogates then a low one", "\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE"s,
+     kBad + "\xF0\x9F\x98\x80"},
+    {"dangling last byte", "\xFF\xFEz\0!"s, "z" + kBad},
+    {"dangling byte after a mark", "\xFE\xFF!", kBad},
+    // One replacement each, as a unit-by-unit reading gives.
+    {"lone high surrogate then a dangling byte", "\xFF\xFE\x3D\xD8!"s, kBad + kBad},
+    {"utf-16 be lone high surrogate then a dangling byte", "\xFE\xFF\xD8\x3D!"s, kBad + kBad},
+};
+
+TEST(MemoryFileCodec, DecodesTheTextAfterTheMark) {
+    for (const auto& c : kTextCases) {
+        SCOPED_TRACE(c.name);
+        std::string decoded;
+        EXPECT_EQ(textOf(c.file, markOf(c.file), decoded), c.text);
+    }
+}
+
+TEST(MemoryFileCodec, LongUtf16TextIsDecodedWhole) {
+    std::string file = "\xFE\xFF";
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) {
+        file += "\x20\xAC\xD8\x3D\xDE\x00\0\n"s;
+        expected += "\xE2\x82\xAC\xF0\x9F\x98\x80\n";
+    }
+    std::string decoded;
+    EXPECT_EQ(textOf(file, markOf(file), decoded), expected);
+}
+
+TEST(MemoryFileCodec, Utf8TextIsNotCopied) {
+    const std::string file = "\xEF\xBB\xBF"
+                             "a\r\nb";
+    std::string decoded;
+    const std::string_view text = textOf(file, markOf(file), decoded);
+    EXPECT_EQ(text.data(), file.data() + 3);
+    EXPECT_EQ(text.size(), file.size() - 3);
+}
+
+// A line, and whether a line break ended it.
+struct Line {
+    std::string text;
+    bool ended;
+    bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+    return out << testing::PrintToString(line.text) << (line.ended ? " ended" : " unended");
+}
+
+std::vector<Line> linesOf(const std::vector<std::string_view>& pieces) {
+    std::vector<Line> lines{{"", false}};
+    LineSplitter splitter;
+    for (std::string_view piece : pieces)
+        splitter.feed(
+            piece, [&](std::string_view text) { lines.back().text.append(text); },
+            [&] {
+                lines.back().ended = true;
+                lines.push_back({"", false});
+            });
+    if (lines.back().text.empty())
+        lines.pop_back();
+    return lines;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    std::vector<Line> lines;
+    std::string withLf;
+};
+
+// CR LF is one break; a lone LF and a lone CR are one break each.
+const SplitCase kSplitCases[] = {
+    {"crlf", "a\r\nb\r\n", {{"a", true}, {"b", true}}, "a\nb\n"},
+    {"lf", "a\nb\n", {{"a", true}, {"b", true}}, "a\nb\n"},
+    {"lone cr", "a\rb\r", {{"a", true}, {"b", true}}, "a\nb\n"},
+    {"mixed", "a\r\nb\nc\rd", {{"a", true}, {"b", true}, {"c", true}, {"d", false}}, "a\nb\nc\nd"},
+    {"empty", "", {}, ""},
+    {"only a break", "\r\n", {{"", true}}, "\n"},
+    {"two lone crs", "\r\r", {{"", true}, {"", true}}, "\n\n"},
+    {"lf then cr", "\n\r", {{"", true}, {"", true}}, "\n\n"},
+    {"cr before crlf", "a\r\r\nb", {{"a", true}, {"", true}, {"b", false}}, "a\n\nb"},
+    {"lf cr lf", "a\n\r\nb", {{"a", true}, {"", true}, {"b", false}}, "a\n\nb"},
+    {"other bytes kept",
+     "x\0y\t \xC3(\x0B\x0C"s,
+     {{"x\0y\t \xC3(\x0B\x0C"s, false}},
+     "x\0y\t \xC3(\x0B\x0C"s},
+};
+
+TEST(MemoryFileCodec, SplitsLinesAtEveryKindOfBreak) {
+    for (const auto& c : kSplitCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(linesOf({c.text}), c.lines);
+        EXPECT_EQ(withLfBreaks(c.text), c.withLf);
+    }
+}
+
+// Files are read in pieces: a line, or a CR LF, may straddle two of them.
+TEST(MemoryFileCodec, SplitsTheSameWhereverThePiecesEnd) {
+    for (const auto& c : kSplitCases) {
+        const std::string_view text = c.text;
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << c.name << " cut at " << cut);
+            EXPECT_EQ(linesOf({text.substr(0, cut), "", text.substr(cut)}), c.lines);
+        }
+        std::vector<std::string_view> bytes;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            bytes.push_back(text.substr(i, 1));
+        SCOPED_TRACE(testing::Message() << c.name << " byte by byte");
+        EXPECT_EQ(linesOf(bytes), c.lines);
+    }
+}
+
+struct WriteCase {
+    const char* name;
+    std::string text;
+    bool mark;
+    std::string file;
+};
+
+const WriteCase kWriteCases[] = {
+    {"breaks become crlf", "a\nb\n", false, "a\r\nb\r\n"},
+    {"no final break added", "a\nb", false, "a\r\nb"},
+    {"empty lines", "\n\n x \n", false, "\r\n\r\n x \r\n"},
+    {"empty text", "", false, ""},
+    {"mark first", "a\n", true,
+     "\xEF\xBB\xBF"
+     "a\r\n"},
+    {"mark on empty text", "", true, "\xEF\xBB\xBF"},
+    {"other bytes kept", "\xC3\xA4\0\xA0\t\n"s, false, "\xC3\xA4\0\xA0\t\r\n"s},
+};
+
+TEST(MemoryFileCodec, WritesLfBreaksAsCrLf) {
+    for (const auto& c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileFormOfText(c.text, c.mark), c.file);
+    }
+}
+
+// What the program wrote reads back as the same text and is written again byte for byte.
+TEST(MemoryFileCodec, ItsOwnFileFormRoundTrips) {
+    for (const auto& c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        const Mark mark = markOf(c.file);
+        EXPECT_EQ(mark == Mark::utf8, c.mark);
+        std::string decoded;
+        const std::string text = withLfBreaks(textOf(c.file, mark, decoded));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(fileFormOfText(text, mark == Mark::utf8), c.file);
+    }
+}
+
+} // namespace
+} // namespace ilvea::memory_file
