@@ -1,15 +1,19 @@
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/display_probe.h"
 #include "app/version.h"
 #include "app/window_mode.h"
+#include "knowledge/data_directory_lock.h"
 #include "knowledge/first_use.h"
 #include "speech/speaker.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,18 +33,23 @@ int chatInTerminal(bool trace, bool mute) {
 }
 
 // A start from the desktop menu gets whatever working directory the desktop
-// chose; Ilvea's data lives in the user's data directory instead, filled from
-// the installed sample data the first time and never overwritten afterwards.
+// chose; Ilvea's data lives in the user's data directory instead. It is created
+// when missing and made the working directory.
 bool enterUserDataDirectory() {
     try {
         const std::filesystem::path dataDir = ilvea::userDataDirectory();
-        ilvea::fillDataDirectoryOnFirstUse(dataDir, ilvea::installedSampleDirectory());
+        std::filesystem::create_directories(dataDir);
         std::filesystem::current_path(dataDir);
         return true;
     } catch (const std::exception& error) {
         std::cerr << "ilvea: " << error.what() << "\n";
         return false;
     }
+}
+
+std::string inUseMessage(const std::filesystem::path& dataDir) {
+    return "Another Ilvea is already using the data folder \"" + dataDir.string() +
+           "\". Close it first: two of them would each save over what the other learnt.";
 }
 
 } // namespace
@@ -63,13 +72,51 @@ int main(int argc, char** argv) {
     case Mode::Window:
         break;
     }
+    // A file-size limit then makes a write fail with an error that the save
+    // handles, instead of killing the program half-way through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    bool console = options.mode == Mode::Console;
+    bool trace = options.trace;
+    bool mute = options.mute;
+    if (!console && !ilvea::displayAvailable(std::getenv)) {
+        std::cerr << "ilvea: no display found, chatting in the terminal instead\n";
+        console = true;
+    } else if (!console && ilvea::displayIsDead(std::getenv)) {
+        std::cerr << "ilvea: the display \"" << std::getenv("DISPLAY")
+                  << "\" does not answer, chatting in the terminal instead\n";
+        console = true;
+    }
     if (options.desktop && !enterUserDataDirectory())
         return 1;
-    if (options.mode == Mode::Console)
-        return chatInTerminal(options.trace, options.mute);
-    if (!ilvea::displayAvailable(std::getenv)) {
-        std::cerr << "ilvea: no display found, chatting in the terminal instead\n";
-        return chatInTerminal(false, false);
+
+    // Nothing in the data folder is read or written before the lock is held.
+    const std::filesystem::path dataDir = std::filesystem::current_path();
+    std::optional<ilvea::DataDirectoryLock> lock;
+    try {
+        lock = ilvea::DataDirectoryLock::tryAcquire(dataDir);
+    } catch (const std::exception& error) {
+        std::cerr << "ilvea: " << error.what() << "\n";
+        return 1;
     }
+    if (!lock) {
+        if (console) {
+            std::cerr << "ilvea: " << inUseMessage(dataDir) << "\n";
+            return 1;
+        }
+        return ilvea::refuseInWindow(argc, argv, inUseMessage(dataDir));
+    }
+    ilvea::removeLeftoverTemporaryFiles(dataDir);
+    if (options.desktop) {
+        try {
+            ilvea::copyMissingSampleFiles(dataDir, ilvea::installedSampleDirectory());
+        } catch (const std::exception& error) {
+            std::cerr << "ilvea: " << error.what() << "\n";
+            return 1;
+        }
+    }
+
+    if (console)
+        return chatInTerminal(trace, mute);
     return ilvea::runWindow(argc, argv);
 }

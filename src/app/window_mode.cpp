@@ -4,6 +4,7 @@
 #include "windows/form1.h"
 
 #include <QIcon>
+#include <QMessageBox>
 
 namespace ilvea {
 
@@ -13,6 +14,13 @@ int runWindow(int& argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ilvea/builtin.jpg")));
     form.show();
     return app.exec();
+}
+
+int refuseInWindow(int& argc, char** argv, const std::string& message) {
+    Application app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ilvea/builtin.jpg")));
+    QMessageBox::critical(nullptr, QStringLiteral("Ilvea"), QString::fromStdString(message));
+    return 1;
 }
 
 } // namespace ilvea
