@@ -14,6 +14,8 @@
 #include "memory_generator.h"
 #include "reference/literal_scoring.h"
 #include "reference/score_table.h"
+#include "search/planner.h"
+#include "search/score_index.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -99,9 +101,9 @@ void activate(Conversation& c, const fs::path& dir) {
     c.scoreIndex.sync(c.DATA);
     if (const char* walk = std::getenv("ILVEA_BENCH_WALK")) {
         if (std::string(walk) == "lists")
-            c.scoreIndex.setWalk(ilvea::ScoreIndex::Walk::RecordLists);
+            c.scorePlanner.setWalk(ilvea::Planner::Walk::RecordLists);
         else if (std::string(walk) == "counts")
-            c.scoreIndex.setWalk(ilvea::ScoreIndex::Walk::WordCounts);
+            c.scorePlanner.setWalk(ilvea::Planner::Walk::WordCounts);
     }
 }
 
@@ -199,6 +201,7 @@ void BM_FirstTurnAfterLoad(benchmark::State& state, std::size_t records, Input i
     TurnTimes times;
     for (auto _ : state) {
         c.scoreIndex = ilvea::ScoreIndex(); // as after a load
+        c.scorePlanner = ilvea::Planner();
         startState(c);
         host.lines.clear();
         times.time([&] { indexedTurn(c, input.text, host); });

@@ -22,6 +22,7 @@
 #include "knowledge/seed.h"
 #include "reference/literal_scoring.h"
 #include "reference/score_table.h"
+#include "search/planner.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -199,10 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         literal.TRACKSUBJECT[k] = lineOf(history, k);
 
     Conversation indexed = literal;
-    constexpr ilvea::ScoreIndex::Walk kWalks[] = {
-        ilvea::ScoreIndex::Walk::Automatic, ilvea::ScoreIndex::Walk::RecordLists,
-        ilvea::ScoreIndex::Walk::WordCounts, ilvea::ScoreIndex::Walk::Scan};
-    indexed.scoreIndex.setWalk(kWalks[(control >> 3) & 3]);
+    constexpr ilvea::Planner::Walk kWalks[] = {
+        ilvea::Planner::Walk::Automatic, ilvea::Planner::Walk::RecordLists,
+        ilvea::Planner::Walk::WordCounts, ilvea::Planner::Walk::Scan};
+    indexed.scorePlanner.setWalk(kWalks[(control >> 3) & 3]);
     ilvea::reference::ScoreTable SCORE;
     for (std::size_t turn = 0; turn + 2 < sections.size() && turn < kMaxTurns; ++turn) {
         const std::vector<std::string_view> lines = split(sections[turn + 2], '\n');

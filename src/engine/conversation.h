@@ -2,8 +2,9 @@
 // The conversation state owned by whoever runs the conversation (the main
 // window or the console). Field names are the program's historical ones.
 
-#include "engine/score_index.h"
 #include "knowledge/record_list.h"
+#include "search/planner.h"
+#include "search/score_index.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,8 @@ struct Conversation {
     bool memoryUnread = false;
     // Derived from DATA; lets a turn score only the records that can win.
     ScoreIndex scoreIndex;
+    // How a turn goes through DATA: a scan right after a load, then the index.
+    Planner scorePlanner;
 };
 
 } // namespace ilvea

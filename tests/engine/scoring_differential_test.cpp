@@ -5,6 +5,7 @@
 #include "engine/turn.h"
 #include "knowledge/seed.h"
 #include "reference/literal_scoring.h"
+#include "search/planner.h"
 #include "support/recording_host.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,21 @@
 namespace ilvea {
 
 // Walks by name, in test names and in failure messages.
-static std::string nameOf(ScoreIndex::Walk walk) {
+static std::string nameOf(Planner::Walk walk) {
     switch (walk) {
-    case ScoreIndex::Walk::Automatic:
+    case Planner::Walk::Automatic:
         return "Automatic";
-    case ScoreIndex::Walk::RecordLists:
+    case Planner::Walk::RecordLists:
         return "RecordLists";
-    case ScoreIndex::Walk::WordCounts:
+    case Planner::Walk::WordCounts:
         return "WordCounts";
-    case ScoreIndex::Walk::Scan:
+    case Planner::Walk::Scan:
         return "Scan";
     }
     return "Unknown";
 }
 
-static void PrintTo(ScoreIndex::Walk walk, std::ostream* out) {
+static void PrintTo(Planner::Walk walk, std::ostream* out) {
     *out << nameOf(walk);
 }
 
@@ -126,15 +127,15 @@ Conversation randomMemory(RandomCases& random, std::vector<std::string>& lines, 
 }
 
 // Every way of walking the index must give the same; Automatic is what the program uses.
-class ScoringDifferential : public testing::TestWithParam<ScoreIndex::Walk> {};
+class ScoringDifferential : public testing::TestWithParam<Planner::Walk> {};
 
-std::string walkName(const testing::TestParamInfo<ScoreIndex::Walk>& info) {
+std::string walkName(const testing::TestParamInfo<Planner::Walk>& info) {
     return nameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
-                         testing::Values(ScoreIndex::Walk::Automatic, ScoreIndex::Walk::RecordLists,
-                                         ScoreIndex::Walk::WordCounts, ScoreIndex::Walk::Scan),
+                         testing::Values(Planner::Walk::Automatic, Planner::Walk::RecordLists,
+                                         Planner::Walk::WordCounts, Planner::Walk::Scan),
                          walkName);
 
 TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
@@ -145,7 +146,7 @@ TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
         for (auto& slot : literal.TRACKSUBJECT)
             slot = kSubjects[random.below(kSubjects.size())];
         Conversation indexed = literal;
-        indexed.scoreIndex.setWalk(GetParam());
+        indexed.scorePlanner.setWalk(GetParam());
         reference::ScoreTable SCORE;
 
         for (int turn = 0; turn < 12; ++turn) {
@@ -225,7 +226,7 @@ TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
     std::vector<std::string> lines;
     Conversation literal = randomMemory(random, lines, 70000);
     Conversation indexed = literal;
-    indexed.scoreIndex.setWalk(GetParam());
+    indexed.scorePlanner.setWalk(GetParam());
     compareLearningTurns(random, lines, literal, indexed, 40);
 }
 

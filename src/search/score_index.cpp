@@ -1,19 +1,16 @@
-#include "engine/score_index.h"
+#include "search/score_index.h"
 
-#include "engine/record_shape.h"
 #include "knowledge/record_list.h"
+#include "search/record_shape.h"
+#include "search/two_halves.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 namespace ilvea {
 
 namespace {
-
-// Below this many new records a second thread costs more than it saves.
-constexpr std::size_t kParallelFrom = 100000;
 
 // The key of a subject ending in ".sbj": from its last "=" to its end. Empty when
 // there is no "=" before the ".sbj".
@@ -98,14 +95,8 @@ void ScoreIndex::clear() {
     wordBits_.clear();
 }
 
-bool ScoreIndex::scanInstead(const RecordList& data) {
-    if (walk_ == Walk::Scan)
-        return true;
-    if (walk_ != Walk::Automatic || (data.generation() == generation_ && indexedCount() > 0) ||
-        scannedGeneration_ == data.generation())
-        return false;
-    scannedGeneration_ = data.generation();
-    return true;
+bool ScoreIndex::isOf(const RecordList& data) const {
+    return data.generation() == generation_ && indexedCount() > 0;
 }
 
 void ScoreIndex::sync(const RecordList& data) {
@@ -113,18 +104,13 @@ void ScoreIndex::sync(const RecordList& data) {
         clear();
         generation_ = data.generation();
     }
-    const std::size_t first = indexedCount();
-    const std::size_t end = data.size();
-    if (end - first < kParallelFrom) {
-        indexRange(main_, data, first, end);
-        return;
-    }
-    const std::size_t middle = first + (end - first) / 2;
+    // The second half's shard is joined onto the first's, its records after them.
     Shard second;
-    std::thread helper([&] { indexRange(second, data, middle, end); });
-    indexRange(main_, data, first, middle);
-    helper.join();
-    main_.append(second);
+    if (inTwoHalves(indexedCount(), data.size(),
+                    [&](std::size_t from, std::size_t to, std::size_t half) {
+                        indexRange(half == 0 ? main_ : second, data, from, to);
+                    }))
+        main_.append(second);
 }
 
 std::span<const std::uint32_t> ScoreIndex::postings(std::string_view token) const {
@@ -159,7 +145,8 @@ const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
 }
 
 std::span<const std::uint32_t> ScoreIndex::recordsContaining(const RecordList& data,
-                                                             const std::string& subject) {
+                                                             const std::string& subject,
+                                                             std::string& scratch) {
     // Subjects change rarely; a run that has seen very many starts the cache afresh.
     if (subjects_.size() >= 64 && subjects_.find(subject) == subjects_.end())
         subjects_.clear();
@@ -169,7 +156,7 @@ std::span<const std::uint32_t> ScoreIndex::recordsContaining(const RecordList& d
         return entry.records;
 
     const auto check = [&](std::uint32_t record) {
-        if (paddedLineContains(data.at(record), subject, padded_))
+        if (paddedLineContains(data.at(record), subject, scratch))
             entry.records.push_back(record);
     };
 
@@ -194,8 +181,9 @@ std::span<const std::uint32_t> ScoreIndex::recordsContaining(const RecordList& d
 }
 
 std::span<const std::uint32_t> ScoreIndex::markedRecordsContaining(const RecordList& data,
-                                                                   const std::string& subject) {
-    recordsContaining(data, subject);
+                                                                   const std::string& subject,
+                                                                   std::string& scratch) {
+    recordsContaining(data, subject, scratch);
     SubjectRecords& entry = subjects_[subject];
     const std::vector<std::uint32_t>& marked = main_.marked;
     for (; entry.markedChecked < entry.records.size(); ++entry.markedChecked) {

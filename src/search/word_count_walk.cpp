@@ -1,5 +1,8 @@
-#include "engine/scoring_walks.h"
+#include "search/word_count_walk.h"
 
+#include "search/score_rule.h"
+
+#include <algorithm>
 #include <bit>
 
 namespace ilvea::scoring {
@@ -9,8 +12,9 @@ namespace {
 // Records are counted in runs of this many 64-record words, so that the bit
 // planes of a run stay in the processor's first-level cache.
 constexpr std::size_t kRunWords = 512;
-constexpr std::int32_t kSubjectPoints = 6;
-constexpr std::int32_t kMarkerPoints = 1;
+constexpr std::int32_t kSubjectPoints = score_rule::kFullSubjectBonus;
+constexpr std::int32_t kMarkerPoints = score_rule::kMarkerBonus;
+constexpr std::int32_t kWordPoints = score_rule::kPointsPerWord;
 
 // Per 64 records, a count in bit planes: bit b of plane p is bit p of the count
 // of record b.
@@ -102,7 +106,9 @@ private:
 
 // The fewest matched words (at least one) with which `points` more are reached.
 std::uint32_t wordsFor(std::int32_t points) {
-    return points <= 10 ? 1u : static_cast<std::uint32_t>((points + 9) / 10);
+    return points <= kWordPoints
+               ? 1u
+               : static_cast<std::uint32_t>((points + kWordPoints - 1) / kWordPoints);
 }
 
 } // namespace
@@ -116,7 +122,7 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
         return;
     std::uint32_t allUnits = 0;
     for (const Cursor& w : words)
-        allUnits += static_cast<std::uint32_t>(w.points / 10);
+        allUnits += static_cast<std::uint32_t>(w.points / kWordPoints);
     BitPlaneCounts counts(static_cast<std::size_t>(std::bit_width(allUnits)));
     RunBits subject(subjectRecords, first);
     RunBits marked(markedRecords, first);
@@ -125,7 +131,7 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
     std::vector<const std::uint64_t*> tables;
     for (const Cursor& w : words)
         if (w.bits)
-            for (std::int32_t u = 0; u < w.points / 10; ++u)
+            for (std::int32_t u = 0; u < w.points / kWordPoints; ++u)
                 tables.push_back(w.bits->data());
 
     // Where each record list (a word without a bit table) goes on from.
@@ -178,7 +184,7 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
         for (std::size_t j = 0; j < words.size(); ++j) {
             if (words[j].bits)
                 continue;
-            const auto units = static_cast<std::uint32_t>(words[j].points / 10);
+            const auto units = static_cast<std::uint32_t>(words[j].points / kWordPoints);
             const std::span<const std::uint32_t> records = words[j].records;
             std::size_t& i = at[j];
             for (; i < records.size() && (records[i] >> 6) < runEnd; ++i)
@@ -207,13 +213,14 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
                 const auto bit = static_cast<unsigned>(std::countr_zero(candidates));
                 candidates &= candidates - 1;
                 const auto record = static_cast<std::uint32_t>((w << 6) | bit);
-                std::int32_t score = 10 * static_cast<std::int32_t>(counts.countOf(inRun, bit));
+                std::int32_t score =
+                    kWordPoints * static_cast<std::int32_t>(counts.countOf(inRun, bit));
                 if ((subject.at(w) >> bit) & 1)
                     score += kSubjectPoints;
                 if ((marked.at(w) >> bit) & 1)
                     score += kMarkerPoints;
-                best.consider(record,
-                              score + lengthPenalty(inputLength, index.questionLength(record)));
+                best.consider(record, score + score_rule::lengthPenalty(
+                                                  inputLength, index.questionLength(record)));
                 updateTarget();
             }
         }

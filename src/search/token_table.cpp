@@ -1,4 +1,4 @@
-#include "engine/token_table.h"
+#include "search/token_table.h"
 
 namespace ilvea {
 

@@ -1,18 +1,19 @@
-#include "engine/record_shape.h"
-#include "engine/scoring_walks.h"
-#include "engine/token_table.h"
-#include "knowledge/record_list.h"
+#include "search/scan_walk.h"
 
-#include <cstring>
+#include "knowledge/record_list.h"
+#include "search/record_shape.h"
+#include "search/score_rule.h"
+#include "search/token_table.h"
+#include "search/two_halves.h"
+
+#include <cstddef>
 #include <string>
-#include <thread>
+#include <string_view>
+#include <vector>
 
 namespace ilvea::scoring {
 
 namespace {
-
-// Below this many records a second thread costs more than it saves.
-constexpr std::size_t kParallelFrom = 100000;
 
 // The input's words in a small open-addressing table, looked up by the hash a
 // question text's word gets while it is scanned.
@@ -52,10 +53,9 @@ private:
 
 class Scanner {
 public:
-    Scanner(const RecordList& data, const std::vector<WordPoints>& words,
-            const std::string& subject, std::size_t inputLength)
-        : data_(data), words_(words), set_(words), subject_(subject), inputLength_(inputLength),
-          matchedIn_(words.size(), 0) {}
+    Scanner(const RecordList& data, const Query& query)
+        : data_(data), words_(query.words), set_(query.words), subject_(query.subject),
+          inputLength_(query.inputLength), matchedIn_(query.words.size(), 0) {}
 
     void scan(std::uint32_t first, std::uint32_t end, BestRecords& best) {
         for (std::uint32_t record = first; record < end; ++record)
@@ -76,10 +76,10 @@ private:
             }
         });
         if (containsMarker(line))
-            score += 1;
+            score += score_rule::kMarkerBonus;
         if (paddedLineContains(line, subject_, padded_))
-            score += 6;
-        return score + lengthPenalty(inputLength_, static_cast<std::uint32_t>(length));
+            score += score_rule::kFullSubjectBonus;
+        return score + score_rule::lengthPenalty(inputLength_, static_cast<std::uint32_t>(length));
     }
 
     const RecordList& data_;
@@ -91,37 +91,20 @@ private:
     std::string padded_;
 };
 
-// Adds the best records of a later run of records to those of the runs before.
-void absorb(BestRecords& into, const BestRecords& later) {
-    if (later.best > into.best) {
-        into.best = later.best;
-        into.records.clear();
-    }
-    if (later.best == into.best)
-        into.records.insert(into.records.end(), later.records.begin(), later.records.end());
-}
-
 } // namespace
 
-void scoreByScanning(const RecordList& data, const std::vector<WordPoints>& words,
-                     const std::string& subject, std::uint32_t first, std::uint32_t end,
-                     std::size_t inputLength, BestRecords& best) {
+void scoreByScanning(const RecordList& data, const Query& query, std::uint32_t first,
+                     std::uint32_t end, BestRecords& best) {
     if (end <= first)
         return;
-    if (end - first < kParallelFrom) {
-        Scanner(data, words, subject, inputLength).scan(first, end, best);
-        return;
-    }
-    // Two halves at once; the second half's best records come after the first's.
-    const std::uint32_t middle = first + (end - first) / 2;
-    BestRecords secondBest;
-    std::thread helper(
-        [&] { Scanner(data, words, subject, inputLength).scan(middle, end, secondBest); });
-    BestRecords firstBest;
-    Scanner(data, words, subject, inputLength).scan(first, middle, firstBest);
-    helper.join();
-    absorb(best, firstBest);
-    absorb(best, secondBest);
+    // The second half's best records come after the first's.
+    BestRecords halves[2];
+    inTwoHalves(first, end, [&](std::size_t from, std::size_t to, std::size_t half) {
+        Scanner(data, query)
+            .scan(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), halves[half]);
+    });
+    best.absorb(halves[0]);
+    best.absorb(halves[1]);
 }
 
 } // namespace ilvea::scoring

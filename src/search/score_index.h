@@ -2,13 +2,15 @@
 // An index over the memory that lets a turn score only the records that can
 // possibly win, with results identical to scoring every record afresh.
 //
-// A record's score is its word matches (10 per input word that is a
-// space-delimited token of its question text), small bonuses ("$v", the subject)
-// and a length penalty. Records that share no word with the input, carry no
-// "$v" and do not contain the subject score 0 or less and can never be
+// A record's score (score_rule.h) is its word matches, small bonuses ("$v", the
+// subject) and a length penalty. Records that share no word with the input, carry
+// no "$v" and do not contain the subject score 0 or less and can never be
 // candidates, so only the records found through the index need a score.
+//
+// The index holds only what is derived from the records; how a turn uses it is
+// the planner's business.
 
-#include "engine/token_table.h"
+#include "search/token_table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,11 +42,13 @@ public:
     std::span<const std::uint32_t> markedRecords() const { return main_.marked; }
 
     // Records (ascending) whose padded line contains `subject`; cached per subject.
-    std::span<const std::uint32_t> recordsContaining(const RecordList& data,
-                                                     const std::string& subject);
+    // `scratch` holds a padded copy of a line when one is needed.
+    std::span<const std::uint32_t>
+    recordsContaining(const RecordList& data, const std::string& subject, std::string& scratch);
     // Those of them that also contain "$v"; cached per subject.
     std::span<const std::uint32_t> markedRecordsContaining(const RecordList& data,
-                                                           const std::string& subject);
+                                                           const std::string& subject,
+                                                           std::string& scratch);
 
     // For a common word, a bit per record telling whether its question text holds
     // the word: testing a record is then one load instead of a search. Null for
@@ -53,18 +57,9 @@ public:
 
     std::size_t indexedCount() const { return main_.questionLength.size(); }
 
-    // How a turn goes through the records that can win. Automatic picks the
-    // cheapest for each turn; the others are there so that tests can hold them
-    // all to the same results. Scan goes over every record without the index.
-    enum class Walk { Automatic, RecordLists, WordCounts, Scan };
-    void setWalk(Walk walk) { walk_ = walk; }
-    Walk walk() const { return walk_; }
-
-    // Whether a turn over `data` had better scan its records than use the index.
-    // Building the index costs several scans, which pays only from the second
-    // turn over the same content: so the first turn after a load scans, and the
-    // next one builds the index.
-    bool scanInstead(const RecordList& data);
+    // Whether the index holds records of `data`'s current content (it may still
+    // lack the records appended since the last sync).
+    bool isOf(const RecordList& data) const;
 
     // The index of a run of records; large runs are indexed in two halves at once.
     struct Shard {
@@ -86,8 +81,6 @@ private:
     void clear();
 
     std::uint64_t generation_ = 0;
-    Walk walk_ = Walk::Automatic;
-    std::uint64_t scannedGeneration_ = 0;
     Shard main_;
 
     struct SubjectRecords {
@@ -103,7 +96,6 @@ private:
         std::vector<std::uint64_t> bits;
     };
     std::unordered_map<std::uint32_t, WordBits> wordBits_;
-    std::string padded_;
 };
 
 } // namespace ilvea

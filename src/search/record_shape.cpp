@@ -1,4 +1,4 @@
-#include "engine/record_shape.h"
+#include "search/record_shape.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // What scoring needs to know of a record line, found on the line itself rather
 // than on a copy padded with a space on each side.
 
-#include "engine/token_table.h"
+#include "search/token_table.h"
 
 #include <cstddef>
 #include <cstdint>

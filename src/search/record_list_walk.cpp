@@ -1,4 +1,8 @@
-#include "engine/scoring_walks.h"
+#include "search/record_list_walk.h"
+
+#include "search/score_rule.h"
+
+#include <algorithm>
 
 namespace ilvea::scoring {
 
@@ -40,7 +44,8 @@ void scoreStream(const std::vector<std::span<const std::uint32_t>>& stream,
                 score += cursor.points;
         }
         if (!hopeless)
-            best.consider(next, score + lengthPenalty(inputLength, index.questionLength(next)));
+            best.consider(
+                next, score + score_rule::lengthPenalty(inputLength, index.questionLength(next)));
     }
 }
 

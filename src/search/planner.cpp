@@ -1,0 +1,164 @@
+#include "search/planner.h"
+
+#include "knowledge/record_list.h"
+#include "search/cursor.h"
+#include "search/record_list_walk.h"
+#include "search/scan_walk.h"
+#include "search/score_index.h"
+#include "search/score_rule.h"
+#include "search/word_count_walk.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace ilvea {
+
+namespace {
+
+using scoring::Cursor;
+using scoring::scoreByScanning;
+using scoring::scoreByWordCounts;
+using scoring::scoreStream;
+
+// What counting one word's bit table for 64 records costs, against testing one
+// record against one list, as measured on generated memories (about 11 to 5).
+constexpr std::size_t kCountingCost = 11;
+constexpr std::size_t kListCost = 5;
+
+} // namespace
+
+bool Planner::scanInstead(const ScoreIndex& index, const RecordList& data) {
+    if (walk_ == Walk::Scan)
+        return true;
+    if (walk_ != Walk::Automatic || index.isOf(data) || scannedGeneration_ == data.generation())
+        return false;
+    scannedGeneration_ = data.generation();
+    return true;
+}
+
+void Planner::score(ScoreIndex& index, const RecordList& data, const Query& query,
+                    std::uint32_t first, std::uint32_t end, BestRecords& best) {
+    // Decided, and the index brought up to date, on every turn, even one with no
+    // records to score: what the next turn does depends on it.
+    const bool scan = scanInstead(index, data);
+    if (!scan)
+        index.sync(data);
+    if (end <= first)
+        return;
+    if (scan)
+        scoreByScanning(data, query, first, end, best);
+    else
+        scoreThroughIndex(index, data, query, first, end, best);
+}
+
+// Through the index, looking only at records that can still reach the best score.
+void Planner::scoreThroughIndex(ScoreIndex& index, const RecordList& data, const Query& query,
+                                std::uint32_t first, std::uint32_t end, BestRecords& best) {
+    const std::size_t inputLength = query.inputLength;
+    const std::string& subject = query.subject;
+
+    // Every list such a record can gain points from: one per input word, "$v", and
+    // the subject, which all history slots hold from there on.
+    std::vector<Cursor> wordLists;
+    for (const WordPoints& w : query.words)
+        if (const std::span<const std::uint32_t> records = index.postings(w.word); !records.empty())
+            wordLists.push_back({records, 0, w.points, index.bitsFor(w.word)});
+    const std::span<const std::uint32_t> marked = index.markedRecords();
+    const std::span<const std::uint32_t> subjectRecords =
+        subject.empty() ? std::span<const std::uint32_t>()
+                        : index.recordsContaining(data, subject, padded_);
+    std::vector<Cursor> bonuses;
+    std::int32_t bonusMax = 0;
+    if (!marked.empty()) {
+        bonuses.push_back({marked, 0, score_rule::kMarkerBonus});
+        bonusMax += score_rule::kMarkerBonus;
+    }
+    if (!subject.empty()) {
+        bonuses.push_back({subjectRecords, 0, score_rule::kFullSubjectBonus});
+        bonusMax += score_rule::kFullSubjectBonus;
+    }
+    std::vector<Cursor> lists = wordLists;
+    lists.insert(lists.end(), bonuses.begin(), bonuses.end());
+    if (lists.empty())
+        return;
+
+    if (wordLists.empty()) {
+        // No record holds a word of the input: the best any can do is both bonuses
+        // without a length penalty, and such records all hold the subject and "$v".
+        if (bonuses.size() == 2) {
+            BestRecords both = best;
+            scoreStream({index.markedRecordsContaining(data, subject, padded_)}, lists, first, end,
+                        SIZE_MAX, 0, index, inputLength, both);
+            if (both.best >= bonusMax) {
+                best = std::move(both);
+                return;
+            }
+        }
+        std::vector<std::span<const std::uint32_t>> stream;
+        for (const Cursor& cursor : bonuses)
+            stream.push_back(cursor.records);
+        scoreStream(stream, lists, first, end, SIZE_MAX, 0, index, inputLength, best);
+        return;
+    }
+
+    // A first look at some records of the rarest word gives a score the winners
+    // must reach at least.
+    std::sort(wordLists.begin(), wordLists.end(),
+              [](const Cursor& a, const Cursor& b) { return a.records.size() < b.records.size(); });
+    BestRecords probe = best;
+    scoreStream({wordLists.front().records}, lists, first, end, 2048, 0, index, inputLength, probe);
+    const std::int32_t floor = probe.best;
+
+    // A record holding only the most common words, whose points together stay below
+    // that score, cannot win: only the other lists are walked.
+    std::int32_t commonPoints = bonusMax;
+    std::size_t essential = wordLists.size();
+    while (essential > 0 && commonPoints + wordLists[essential - 1].points < floor)
+        commonPoints += wordLists[--essential].points;
+    std::vector<std::span<const std::uint32_t>> stream;
+    std::size_t streamed = 0;
+    for (std::size_t k = 0; k < essential; ++k) {
+        stream.push_back(wordLists[k].records);
+        streamed += wordLists[k].records.size();
+    }
+    // Records without any word can win only on their bonuses.
+    if (bonusMax >= floor)
+        for (const Cursor& cursor : bonuses) {
+            stream.push_back(cursor.records);
+            streamed += cursor.records.size();
+        }
+
+    // Counting goes over every record, 64 at a time, once for each word occurrence
+    // with a bit table and once to pick the records that can win; the walk along
+    // the lists tests each of their records against every list.
+    const bool countingWorks = floor > bonusMax;
+    bool count = false;
+    switch (walk_) {
+    case Walk::Automatic: {
+        const std::size_t recordWords = (end - first) / 64 + 1;
+        std::size_t countingCost = recordWords;
+        for (const Cursor& w : wordLists)
+            countingCost += static_cast<std::size_t>(w.points / score_rule::kPointsPerWord) *
+                            (w.bits ? recordWords : w.records.size());
+        count = countingWorks && countingCost * kCountingCost < streamed * lists.size() * kListCost;
+        break;
+    }
+    case Walk::RecordLists:
+    case Walk::Scan: // never here: a scan does without the index
+        break;
+    case Walk::WordCounts:
+        count = countingWorks;
+        break;
+    }
+    if (count)
+        scoreByWordCounts(wordLists, subjectRecords, marked, first, end, floor, index, inputLength,
+                          best);
+    else
+        scoreStream(stream, lists, first, end, SIZE_MAX, floor, index, inputLength, best);
+}
+
+} // namespace ilvea

@@ -1,0 +1,22 @@
+#pragma once
+// The scan: one pass over the records' lines, without the index.
+
+#include "search/best_records.h"
+#include "search/query.h"
+
+#include <cstdint>
+
+namespace ilvea {
+class RecordList;
+}
+
+namespace ilvea::scoring {
+
+// Scores every record in [first, end) in one pass over their lines, without the
+// index: their question texts' words, "$v" and the query's subject (which all
+// history slots hold from record kHistorySlots on). For a turn right after a
+// load, when building the index would cost more than the turn.
+void scoreByScanning(const RecordList& data, const Query& query, std::uint32_t first,
+                     std::uint32_t end, BestRecords& best);
+
+} // namespace ilvea::scoring
