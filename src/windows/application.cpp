@@ -2,21 +2,14 @@
 
 #include "windows/error_report.h"
 
-#include <exception>
-
 namespace ilvea {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
-    } catch (...) {
-        reportError(QStringLiteral("An unknown error occurred."));
-    }
-    return false;
+    bool handled = false;
+    runReportingErrors([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 } // namespace ilvea

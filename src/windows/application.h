@@ -1,6 +1,7 @@
 #pragma once
-// The application object: an exception that leaves an event handler is passed
-// to the error report and the event loop goes on.
+// The application object. The windows run their handlers through
+// runReportingErrors; this catches what escapes anything else delivered by the
+// event loop, the same way, and the loop goes on.
 
 #include <QApplication>
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <exception>
 
 namespace ilvea {
 namespace {
@@ -23,6 +24,16 @@ void setErrorReporter(ErrorReporter reporter) {
 
 void reportError(const QString& text) {
     currentReporter()(text);
+}
+
+void reportCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        reportError(QString::fromStdString(error.what()));
+    } catch (...) {
+        reportError(QStringLiteral("An unknown error occurred."));
+    }
 }
 
 } // namespace ilvea

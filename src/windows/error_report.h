@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace ilvea {
 
@@ -14,5 +15,22 @@ using ErrorReporter = std::function<void(const QString& text)>;
 void setErrorReporter(ErrorReporter reporter);
 
 void reportError(const QString& text);
+
+// Reports the exception being handled: a std::exception by its text, anything
+// else as an unknown error. Only valid inside a catch block.
+void reportCurrentException();
+
+// The one way a handler runs: whatever escapes it is reported and goes no
+// further, so the event loop and the caller's remaining steps go on. Returns
+// whether the handler finished without an error.
+template <typename Handler> bool runReportingErrors(Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
 
 } // namespace ilvea

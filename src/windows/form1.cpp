@@ -93,14 +93,14 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     // The client area is 617 x 312 below the menu bar, at its laid-out place.
     resize(617, 312 + menuBar()->sizeHint().height());
     move(315, 126);
-    Timer1 =
-        std::make_unique<GuardedTimer>(500, true, [this] { guarded([this] { Timer1Timer(); }); });
-    Timer2 =
-        std::make_unique<GuardedTimer>(6000, false, [this] { guarded([this] { Timer2Timer(); }); });
-    Timer3 =
-        std::make_unique<GuardedTimer>(6000, false, [this] { guarded([this] { Timer3Timer(); }); });
-    Timer4 = std::make_unique<GuardedTimer>(3600000, false,
-                                            [this] { guarded([this] { Timer4Timer(); }); });
+    Timer1 = std::make_unique<GuardedTimer>(
+        500, true, [this] { runReportingErrors([this] { Timer1Timer(); }); });
+    Timer2 = std::make_unique<GuardedTimer>(
+        6000, false, [this] { runReportingErrors([this] { Timer2Timer(); }); });
+    Timer3 = std::make_unique<GuardedTimer>(
+        6000, false, [this] { runReportingErrors([this] { Timer3Timer(); }); });
+    Timer4 = std::make_unique<GuardedTimer>(
+        3600000, false, [this] { runReportingErrors([this] { Timer4Timer(); }); });
     FormCreate();
     createSideWindows();
 }
@@ -200,10 +200,10 @@ void TForm1::buildMenu() {
                 const QSignalBlocker quiet(item);
                 item->setChecked(!checked);
             }
-            guarded([this, handler] { (this->*handler)(); });
+            runReportingErrors([this, handler] { (this->*handler)(); });
         });
         connect(item, &QAction::enabledChanged, this,
-                [this] { guarded([this] { MainMenu1Change(); }); });
+                [this] { runReportingErrors([this] { MainMenu1Change(); }); });
     };
     bind(MenuItem4, &TForm1::MenuItem4Click);
     bind(MenuItem6, &TForm1::MenuItem6Click);
@@ -223,27 +223,15 @@ void TForm1::createSideWindows() {
         window->installEventFilter(this);
 }
 
-template <typename Handler> void TForm1::guarded(Handler handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
-    }
-}
-
 void TForm1::FormCreate() {
     conversation.DATA = RecordList();
     conversation.THERESULTS.clear();
     // Each step stands on its own: a failing one is reported and the rest still run.
-    try {
-        speaker_ = environment_.openSpeaker();
-    } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
-    }
+    runReportingErrors([this] { speaker_ = environment_.openSpeaker(); });
     if (!speaker_)
         speaker_ = std::make_unique<SilentSpeaker>();
-    guarded([this] { loadPicture(dataFile(kStartupPicture)); });
-    guarded([] { createLogIfMissing(); });
+    runReportingErrors([this] { loadPicture(dataFile(kStartupPicture)); });
+    runReportingErrors([] { createLogIfMissing(); });
     std::seed_seq seed{
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
         static_cast<std::uint64_t>(std::random_device{}())};
@@ -432,7 +420,7 @@ void TForm1::sideWindowActivating() {
     // Save before the side window's own activation runs (the memory editor reads
     // memory.txt then), so the reload on the way back loses no learnt record.
     if (lastActiveWasMain_)
-        guarded([this] { saveMemory(); });
+        runReportingErrors([this] { saveMemory(); });
     lastActiveWasMain_ = false;
     activationDue_ = true;
 }
@@ -448,14 +436,14 @@ bool TForm1::handleMemo2Key(QKeyEvent* event) {
         return true;
     }
     QChar Key = text.at(0);
-    guarded([this, &Key] { Memo2KeyPress(Key); });
+    runReportingErrors([this, &Key] { Memo2KeyPress(Key); });
     return Key.isNull();
 }
 
 bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         lastActiveWasMain_ = true;
-        guarded([this] { activateIfDue(); });
+        runReportingErrors([this] { activateIfDue(); });
     }
     return QMainWindow::event(event);
 }
@@ -464,21 +452,16 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Without a window manager a window may never become active; the first
     // showing loads the data files all the same.
-    guarded([this] { activateIfDue(); });
+    runReportingErrors([this] { activateIfDue(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    try {
-        saveMemory();
-    } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
-        // Closing now would lose what was learnt, so the window stays open; but
-        // when memory.txt could not even be read, nothing could ever be saved and
-        // the file is safest left alone.
-        if (!conversation.memoryUnread) {
-            event->ignore();
-            return;
-        }
+    // A failed save is reported. Closing now would lose what was learnt, so the
+    // window stays open; but when memory.txt could not even be read, nothing
+    // could ever be saved and the file is safest left alone.
+    if (!runReportingErrors([this] { saveMemory(); }) && !conversation.memoryUnread) {
+        event->ignore();
+        return;
     }
     event->accept();
     environment_.exitProgram(0);
@@ -488,16 +471,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Memo2 && event->type() == QEvent::KeyPress)
         return handleMemo2Key(static_cast<QKeyEvent*>(event));
     if (watched == Image1 && isLeftClick(event)) {
-        guarded([this] { Image1Click(); });
+        runReportingErrors([this] { Image1Click(); });
         return true;
     }
     if (watched == Panel7 && isLeftClick(event)) {
-        guarded([this] { Panel7Click(); });
+        runReportingErrors([this] { Panel7Click(); });
         return true;
     }
     if (watched == MenuItem2 &&
         (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
-        guarded([this] { MainMenu1Change(); });
+        runReportingErrors([this] { MainMenu1Change(); });
     if (event->type() == QEvent::WindowActivate &&
         (watched == Form2.get() || watched == Form3.get() || watched == Form4.get()))
         sideWindowActivating();

@@ -129,7 +129,6 @@ private:
     void activateIfDue();
     void sideWindowActivating();
     void toggle(QAction* item);
-    template <typename Handler> void guarded(Handler handler);
 
     Environment environment_;
     std::unique_ptr<Speaker> speaker_;

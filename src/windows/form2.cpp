@@ -1,6 +1,7 @@
 #include "windows/form2.h"
 
 #include "knowledge/data_files.h"
+#include "windows/error_report.h"
 #include "windows/memory_editor_sort.h"
 #include "windows/memory_editor_text.h"
 #include "windows/search_text.h"
@@ -73,10 +74,14 @@ TForm2::TForm2() {
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
     MenuItem2 = menuBar()->addAction(QStringLiteral("Save and Exit"));
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
-    // Queued: the commands run from the event loop, where an error reaches the
-    // application's error report without unwinding through the menu bar.
-    connect(MenuItem1, &QAction::triggered, this, &TForm2::MenuItem1Click, Qt::QueuedConnection);
-    connect(MenuItem2, &QAction::triggered, this, &TForm2::MenuItem2Click, Qt::QueuedConnection);
+    // Queued: a command runs from the event loop once the menu bar is done with
+    // the click, so an error report's dialog does not open inside the menu bar.
+    connect(
+        MenuItem1, &QAction::triggered, this,
+        [this] { runReportingErrors([this] { MenuItem1Click(); }); }, Qt::QueuedConnection);
+    connect(
+        MenuItem2, &QAction::triggered, this,
+        [this] { runReportingErrors([this] { MenuItem2Click(); }); }, Qt::QueuedConnection);
 
     Memo1->installEventFilter(this);
     Memo2->installEventFilter(this);
@@ -166,10 +171,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    // Run from the event loop rather than inside the activation change, so a
-    // file error reaches the application's error report like any handler's.
+    // Run from the event loop rather than inside the activation change, so an
+    // error report's dialog does not open while the activation is delivered.
     if (event->type() == QEvent::ActivationChange && activation_.activationChanged(*this))
-        QMetaObject::invokeMethod(this, &TForm2::FormActivate, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { runReportingErrors([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "knowledge/data_files.h"
 #include "knowledge/record_list.h"
+#include "windows/error_report.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -48,10 +49,11 @@ void TForm3::FormActivate() {
 
 void TForm3::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Run from the event loop rather than inside the activation change, so a
-    // file error reaches the application's error report like any handler's.
+    // Run from the event loop rather than inside the activation change, so an
+    // error report's dialog does not open while the activation is delivered.
     if (event->type() == QEvent::ActivationChange && activation_.activationChanged(*this))
-        QMetaObject::invokeMethod(this, &TForm3::FormActivate, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { runReportingErrors([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TForm3::showEvent(QShowEvent* event) {

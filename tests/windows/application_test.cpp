@@ -1,7 +1,8 @@
-// The application object passes errors that leave an event handler to the one
-// error report, and the event loop goes on.
+// Handlers run through one error route: what escapes them reaches the one error
+// report, and the event loop (or the caller's next step) goes on.
 
 #include "window_test_main.h"
+#include "windows/error_report.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,6 +43,23 @@ private slots:
         QTRY_VERIFY(later);
         QCOMPARE(reportedErrors().size(), 2);
         QCOMPARE(reportedErrors()[1], QStringLiteral("An unknown error occurred."));
+        reportedErrors().clear();
+    }
+
+    void handlersRunThroughTheSameReport() {
+        using ilvea::runReportingErrors;
+        using ilvea::test::reportedErrors;
+        reportedErrors().clear();
+        int ran = 0;
+        QVERIFY(runReportingErrors([&ran] { ++ran; }));
+        QCOMPARE(ran, 1);
+        QVERIFY(reportedErrors().isEmpty());
+
+        QVERIFY(!runReportingErrors(
+            [] { throw std::runtime_error("Cannot open file \"/data/help.txt\""); }));
+        QVERIFY(!runReportingErrors([] { throw 42; }));
+        QCOMPARE(reportedErrors(), (QStringList{"Cannot open file \"/data/help.txt\"",
+                                                "An unknown error occurred."}));
         reportedErrors().clear();
     }
 };
