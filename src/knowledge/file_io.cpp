@@ -1,5 +1,6 @@
 #include "knowledge/file_io.h"
 
+#include "knowledge/append_journal.h"
 #include "knowledge/file_error.h"
 
 #include <atomic>
@@ -233,9 +234,10 @@ std::optional<FileIdentity> identityOfFile(const fs::path& path) {
     return identityOf(info);
 }
 
-std::optional<FileIdentity>
-appendToUnchangedFile(const fs::path& path, const FileIdentity& expected, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+std::optional<FileIdentity> appendToUnchangedFile(const fs::path& path,
+                                                  const FileIdentity& expected,
+                                                  std::string_view bytes, bool durable) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
@@ -250,20 +252,37 @@ appendToUnchangedFile(const fs::path& path, const FileIdentity& expected, std::s
         ::close(fd);
         return before;
     }
-    int error = writeAllAt(fd, bytes, expected.size);
-    if (error == 0 && ::fdatasync(fd) != 0)
-        error = errno;
+    int error = 0;
+    {
+        const AppendJournal journal(path, expected);
+        error = writeAllAt(fd, bytes, expected.size);
+        if (error == 0 && durable && ::fdatasync(fd) != 0)
+            error = errno;
+        if (error != 0) {
+            // Whatever part of the new lines got written goes again; the old ones were
+            // never touched.
+            if (::ftruncate(fd, static_cast<off_t>(expected.size)) == 0)
+                ::fdatasync(fd);
+        }
+    }
     if (error != 0) {
-        // Whatever part of the new lines got written goes again; the old ones were
-        // never touched.
-        if (::ftruncate(fd, static_cast<off_t>(expected.size)) == 0)
-            ::fdatasync(fd);
         ::close(fd);
         throw FileError(path, withReason("Cannot write file", error));
     }
     const std::optional<FileIdentity> after = identityOfOpen(fd);
     ::close(fd);
     return after.value_or(FileIdentity{});
+}
+
+void syncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    const int result = ::fdatasync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        throw FileError(path, withReason("Cannot write file", error));
 }
 
 } // namespace ilvea

@@ -85,12 +85,17 @@ private:
 std::optional<FileIdentity> identityOfFile(const std::filesystem::path& path);
 
 // Adds `bytes` at the end of the file at `path`, but only while it is still in the
-// state `expected`: then the bytes are made durable and the file's new identity is
-// returned. Returns nothing, and writes nothing, when the file is gone or has
-// changed. A failed write is cut off again, leaving the file exactly as it was,
-// and throws FileError.
+// state `expected`: then the new identity of the file is returned, the bytes made
+// durable first when `durable` is set. Returns nothing, and writes nothing, when
+// the file is gone or has changed. A journal beside the file covers the write, so
+// that a crash in the middle of it is repaired at the next start. A failed write
+// is cut off again, leaving the file exactly as it was, and throws FileError.
 std::optional<FileIdentity> appendToUnchangedFile(const std::filesystem::path& path,
                                                   const FileIdentity& expected,
-                                                  std::string_view bytes);
+                                                  std::string_view bytes, bool durable = true);
+
+// Makes what was written to the file at `path` durable; a file that is gone is
+// skipped. Throws FileError naming the path when the flush fails.
+void syncFile(const std::filesystem::path& path);
 
 } // namespace ilvea

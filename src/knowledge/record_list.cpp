@@ -1,8 +1,12 @@
 #include "knowledge/record_list.h"
 
+#include "knowledge/data_files.h"
+#include "knowledge/deferred_sync.h"
+#include "knowledge/file_error.h"
 #include "knowledge/file_io.h"
 #include "knowledge/memory_file_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -120,6 +124,7 @@ void RecordList::parse(std::string_view fileBytes) {
     fresh.bytes_ = std::move(bytes);
     fresh.offsets_ = std::move(offsets);
     fresh.byteOrderMark_ = mark != memory_file::Mark::none;
+    fresh.loadedRecords_ = fresh.size();
     *this = std::move(fresh);
 }
 
@@ -155,6 +160,9 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
             whole.append(chunk.data(), got);
         }
         parse(whole);
+        const FileIdentity after = file.identity();
+        if (after == before)
+            onDisk_ = StoredCopy{path, after, size(), generation_, false};
         return;
     }
 
@@ -175,6 +183,7 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     fresh.bytes_ = std::move(bytes);
     fresh.offsets_ = std::move(offsets);
     fresh.byteOrderMark_ = mark == memory_file::Mark::utf8;
+    fresh.loadedRecords_ = fresh.size();
     *this = std::move(fresh);
 
     // Every line break a CR LF, the last line ended, and the mark only before
@@ -182,8 +191,9 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
     // (any other break, or a missing one, is shorter). Then a later save need
     // only add the lines learnt since.
     const FileIdentity after = file.identity();
-    if (after == before && after.size == total && total == fileFormSize())
-        onDisk_ = StoredCopy{path, after, size(), generation_};
+    if (after == before)
+        onDisk_ = StoredCopy{path, after, size(), generation_,
+                             after.size == total && total == fileFormSize()};
 }
 
 std::uint64_t RecordList::fileFormSize() const {
@@ -192,23 +202,65 @@ std::uint64_t RecordList::fileFormSize() const {
     return (byteOrderMark_ ? kUtf8Mark.size() : 0) + bytes_.size() + size() * kLineEnd.size();
 }
 
-void RecordList::saveToFile(const std::filesystem::path& path) const {
-    // A memory mostly grows by learnt lines: appending those is far cheaper than
-    // rewriting (and flushing to disk) millions of lines that are already there.
-    // With no lines stored yet, the mark may still have to come first.
-    if (onDisk_ && onDisk_->generation == generation_ && onDisk_->path == path &&
-        onDisk_->records > 0 && onDisk_->records <= size()) {
-        std::string added;
-        for (std::size_t i = onDisk_->records; i < size(); ++i)
-            added.append(at(i)).append(kLineEnd);
-        if (const std::optional<FileIdentity> now =
-                appendToUnchangedFile(path, onDisk_->file, added)) {
-            onDisk_->file = *now;
-            onDisk_->records = size();
-            return;
-        }
-    }
+std::string RecordList::fileFormFrom(std::size_t first) const {
+    std::string out;
+    for (std::size_t i = first; i < size(); ++i)
+        out.append(at(i)).append(kLineEnd);
+    return out;
+}
 
+bool RecordList::fileBeginsWith(std::string_view fileBytes, std::size_t records) const {
+    if (byteOrderMark_ && records > 0) {
+        if (fileBytes.substr(0, kUtf8Mark.size()) != kUtf8Mark)
+            return false;
+        fileBytes.remove_prefix(kUtf8Mark.size());
+    }
+    for (std::size_t i = 0; i < records; ++i) {
+        const std::string_view line = at(i);
+        if (fileBytes.size() < line.size() + kLineEnd.size() ||
+            fileBytes.substr(0, line.size()) != line ||
+            fileBytes.substr(line.size(), kLineEnd.size()) != kLineEnd)
+            return false;
+        fileBytes.remove_prefix(line.size() + kLineEnd.size());
+    }
+    return true;
+}
+
+RecordList::SaveOutcome RecordList::mergeWithChangedFile(const std::filesystem::path& path) const {
+    const std::string current = readFileBytes(path);
+    // Another writer who only appended left what this list last wrote or read in
+    // front: only the lines learnt since then are missing. Otherwise the file was
+    // replaced (a backup, an editor): it lacks everything learnt since the list was read.
+    const bool appendedTo = onDisk_->canonical && current.size() >= onDisk_->file.size &&
+                            fileBeginsWith(current, onDisk_->records);
+    const std::size_t first = appendedTo ? onDisk_->records : std::min(loadedRecords_, size());
+    const memory_file::Mark mark = memory_file::markOf(current);
+    if (memory_file::isUtf16(mark)) {
+        // Their text cannot take UTF-8 lines at its end: written whole, as UTF-8.
+        RecordList merged;
+        merged.parse(current);
+        for (std::size_t i = first; i < size(); ++i)
+            merged.append(at(i));
+        merged.writeWhole(path);
+    } else {
+        std::string added;
+        // A last line without its line break must not be glued to the first learnt one.
+        if (!current.empty() && current.back() != '\n' && current.back() != '\r' &&
+            current.size() > memory_file::markSize(mark))
+            added.append(kLineEnd);
+        added.append(fileFormFrom(first));
+        const std::optional<FileIdentity> now = identityOfFile(path);
+        if (!now || now->size != current.size() || !appendToUnchangedFile(path, *now, added, true))
+            throw FileError(path, "Cannot write file (it kept changing while it was saved)");
+    }
+    // The list no longer describes the file and should be read again. Until it is,
+    // a later save adds only what is learnt from now on, to whatever the file holds.
+    onDisk_ = StoredCopy{path, FileIdentity{}, size(), generation_, false};
+    loadedRecords_ = size();
+    return SaveOutcome::Merged;
+}
+
+void RecordList::writeWhole(const std::filesystem::path& path) const {
     // The file form goes out in chunks, so a large memory is never held twice.
     AtomicFileWriter file(path);
     std::string chunk;
@@ -224,12 +276,42 @@ void RecordList::saveToFile(const std::filesystem::path& path) const {
     }
     file.write(chunk);
     const FileIdentity written = file.commit();
-    onDisk_ = StoredCopy{path, written, size(), generation_};
+    onDisk_ = StoredCopy{path, written, size(), generation_, true};
+}
+
+RecordList::SaveOutcome RecordList::saveToFile(const std::filesystem::path& path,
+                                               Durability durability) const {
+    const bool durable = durability == Durability::Flushed;
+    if (onDisk_ && onDisk_->generation == generation_ && onDisk_->path == path &&
+        onDisk_->records <= size()) {
+        const std::optional<FileIdentity> now = identityOfFile(path);
+        if (now && *now != onDisk_->file)
+            return mergeWithChangedFile(path);
+        // A memory mostly grows by learnt lines: appending those is far cheaper than
+        // rewriting (and flushing to disk) millions of lines that are already there.
+        // With no lines stored yet, the mark may still have to come first.
+        if (now && onDisk_->canonical && onDisk_->records > 0) {
+            const std::string added = fileFormFrom(onDisk_->records);
+            if (const std::optional<FileIdentity> after =
+                    appendToUnchangedFile(path, onDisk_->file, added, durable)) {
+                onDisk_->file = *after;
+                onDisk_->records = size();
+                if (durable && onDisk_->unsynced)
+                    syncFile(path);
+                onDisk_->unsynced = !durable && (onDisk_->unsynced || !added.empty());
+                if (onDisk_->unsynced)
+                    syncSoon(path);
+                return SaveOutcome::Written;
+            }
+        }
+    }
+    writeWhole(path);
+    return SaveOutcome::Written;
 }
 
 bool RecordList::isStoredIn(const std::filesystem::path& path) const {
     if (!onDisk_ || onDisk_->generation != generation_ || onDisk_->path != path ||
-        onDisk_->records != size() || holdsLineBreaks_)
+        onDisk_->records != size() || !onDisk_->canonical || holdsLineBreaks_)
         return false;
     const std::optional<FileIdentity> now = identityOfFile(path);
     return now && *now == onDisk_->file;

@@ -24,13 +24,14 @@ public:
     // A copy gets its own generation: its content may grow apart from the original's.
     RecordList(const RecordList& other)
         : bytes_(other.bytes_), offsets_(other.offsets_), byteOrderMark_(other.byteOrderMark_),
-          holdsLineBreaks_(other.holdsLineBreaks_) {}
+          holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_) {}
     RecordList& operator=(const RecordList& other) {
         bytes_ = other.bytes_;
         offsets_ = other.offsets_;
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = nextGeneration();
         holdsLineBreaks_ = other.holdsLineBreaks_;
+        loadedRecords_ = other.loadedRecords_;
         onDisk_ = {};
         return *this;
     }
@@ -38,8 +39,10 @@ public:
     RecordList(RecordList&& other) noexcept
         : bytes_(std::move(other.bytes_)), offsets_(std::move(other.offsets_)),
           byteOrderMark_(other.byteOrderMark_), generation_(other.generation_),
-          holdsLineBreaks_(other.holdsLineBreaks_), onDisk_(std::move(other.onDisk_)) {
+          holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_),
+          onDisk_(std::move(other.onDisk_)) {
         other.offsets_.assign(1, 0);
+        other.loadedRecords_ = 0;
         other.generation_ = nextGeneration();
         other.holdsLineBreaks_ = false;
         other.onDisk_.reset();
@@ -50,8 +53,10 @@ public:
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = other.generation_;
         holdsLineBreaks_ = other.holdsLineBreaks_;
+        loadedRecords_ = other.loadedRecords_;
         onDisk_ = std::move(other.onDisk_);
         other.offsets_.assign(1, 0);
+        other.loadedRecords_ = 0;
         other.generation_ = nextGeneration();
         other.holdsLineBreaks_ = false;
         other.onDisk_.reset();
@@ -80,13 +85,29 @@ public:
 
     // Throws FileError naming the path when the file cannot be read.
     void loadFromFile(const std::filesystem::path& path);
+    // How a save leaves the file.
+    enum class Durability {
+        Flushed, // on disk when the save returns, with every earlier deferred append
+        Deferred // flushed within a few seconds (a learnt line after each turn)
+    };
+    enum class SaveOutcome {
+        Written, // the file holds exactly this list
+        Merged   // another writer had changed the file: it holds their lines and
+                 // this list's learnt ones, and the list should be read again
+    };
+
     // Writes the file form to `path`. When the file still holds exactly what this
     // list last read from it or wrote to it, and the list has only grown since,
     // only the new lines are appended (nothing at all when there are none): the
-    // lines already stored are never rewritten. Otherwise an atomic replace: a
-    // temporary file beside `path`, flushed, then renamed over it. Throws
-    // FileError naming the path and leaves the old content intact on failure.
-    void saveToFile(const std::filesystem::path& path) const;
+    // lines already stored are never rewritten. When someone else changed the file
+    // since, their content is kept and this list's learning is added to it: after
+    // their lines when they only appended, else every line added since the list
+    // was read (see SaveOutcome::Merged). A missing file, or one not in the
+    // program's form, is written whole by an atomic replace: a temporary file
+    // beside `path`, flushed, then renamed over it. Throws FileError naming the
+    // path and leaves the old content intact on failure.
+    SaveOutcome saveToFile(const std::filesystem::path& path,
+                           Durability durability = Durability::Flushed) const;
 
     // Whether the file at `path` still holds exactly what this list last read from
     // it or wrote to it, all of its lines, so that reading it again would give
@@ -103,6 +124,12 @@ private:
     static std::uint64_t nextGeneration();
     // The length of serialize() without building it.
     std::uint64_t fileFormSize() const;
+    // The file form of the lines from `first` on, without a mark.
+    std::string fileFormFrom(std::size_t first) const;
+    // Whether `fileBytes` begins with the file form of the first `records` lines.
+    bool fileBeginsWith(std::string_view fileBytes, std::size_t records) const;
+    SaveOutcome mergeWithChangedFile(const std::filesystem::path& path) const;
+    void writeWhole(const std::filesystem::path& path) const;
 
     std::string bytes_;
     std::vector<std::uint64_t> offsets_{0};
@@ -111,14 +138,21 @@ private:
     // Whether a line was appended that holds a CR or LF: written and read back, it
     // would come apart into several lines. Lines read from a file never do.
     bool holdsLineBreaks_ = false;
+    // How many lines the list had when it was read (from a file or from bytes):
+    // the lines after them are what the program learnt.
+    mutable std::size_t loadedRecords_ = 0;
 
-    // The file whose content is known to be the file form of this list's first
-    // `records` lines, as of this generation.
+    // The file this list was last read from or written to, as of this generation.
+    // When `canonical`, its content is exactly the file form of the first
+    // `records` lines; otherwise it held the list as read, in another form.
     struct StoredCopy {
         std::filesystem::path path;
         FileIdentity file;
         std::size_t records = 0;
         std::uint64_t generation = 0;
+        bool canonical = true;
+        // Appended to without a flush to disk yet.
+        bool unsynced = false;
     };
     mutable std::optional<StoredCopy> onDisk_;
 };

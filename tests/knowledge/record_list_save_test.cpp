@@ -92,34 +92,67 @@ TEST(RecordListSave, UnchangedListLeavesTheFileUntouched) {
 
 // Someone else wrote the file after it was read: its content is no longer what the
 // list's first lines stand for, so the save writes the whole list, as it always did.
-TEST(RecordListSave, FileChangedByAnotherWriterIsReplacedWhole) {
+// Another writer's changes are kept, and the learning is added to them: after
+// their lines when they only appended, else everything learnt since the list was
+// read. The list asks to be read again.
+TEST(RecordListSave, FileChangedByAnotherWriterKeepsTheirContentAndAddsTheLearning) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    for (const char* otherContent : {"x ~ y\r\n", "c ~ d\r\n", "a ~ b\r\nc ~ d\r\nz\r\n", ""}) {
-        SCOPED_TRACE(otherContent);
+    const struct {
+        const char* name;
+        std::string other;    // what the other writer leaves in memory.txt
+        std::string expected; // after the save
+    } cases[] = {
+        // The list was read from "a ~ b", learnt "one", saved, then learnt "two".
+        {"appended", "a ~ b\r\none ~ 1\r\nx ~ y\r\n", "a ~ b\r\none ~ 1\r\nx ~ y\r\ntwo ~ 2\r\n"},
+        {"appended without a line end", "a ~ b\r\none ~ 1\r\nx ~ y",
+         "a ~ b\r\none ~ 1\r\nx ~ y\r\ntwo ~ 2\r\n"},
+        {"replaced", "backup ~ b\r\n", "backup ~ b\r\none ~ 1\r\ntwo ~ 2\r\n"},
+        {"edited", "a ~ B\r\none ~ 1\r\n", "a ~ B\r\none ~ 1\r\none ~ 1\r\ntwo ~ 2\r\n"},
+        {"truncated", "", "one ~ 1\r\ntwo ~ 2\r\n"},
+        {"replaced with lf", "b ~ c\n", "b ~ c\none ~ 1\r\ntwo ~ 2\r\n"},
+        {"replaced with utf-16",
+         "\xFF\xFE"
+         "b\0\r\0\n\0"s,
+         "\xEF\xBB\xBF"
+         "b\r\none ~ 1\r\ntwo ~ 2\r\n"}, // as UTF-8, as every save writes it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RecordList list = readFrom(dir, "a ~ b\r\n");
-        list.append("learnt ~ line");
-        dir.write("memory.txt", otherContent); // same inode, rewritten in place
-        list.saveToFile(memory);
-        EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nlearnt ~ line\r\n");
+        list.append("one ~ 1");
+        ASSERT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Written);
+        list.append("two ~ 2");
+        dir.write("memory.txt", c.other); // same inode, rewritten in place
+        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(dir.read("memory.txt"), c.expected);
+        EXPECT_FALSE(list.isStoredIn(memory));
+
+        // Not read again yet: a later save adds only what is learnt after the merge.
+        list.append("three ~ 3");
+        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(dir.read("memory.txt"), c.expected + "three ~ 3\r\n");
     }
 
-    // Replaced by a rename, or removed.
+    // Replaced by a rename: everything learnt since the list was read is added.
     RecordList list = readFrom(dir, "a ~ b\r\n");
     list.append("learnt ~ line");
     RecordList other;
     other.append("other ~ writer");
     other.saveToFile(memory);
-    list.saveToFile(memory);
-    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nlearnt ~ line\r\n");
+    EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+    EXPECT_EQ(dir.read("memory.txt"), "other ~ writer\r\nlearnt ~ line\r\n");
+
+    // Removed: written whole from the list.
+    list = readFrom(dir, "a ~ b\r\n");
+    list.append("learnt ~ line");
     std::filesystem::remove(memory);
-    list.append("after removal");
-    list.saveToFile(memory);
-    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nlearnt ~ line\r\nafter removal\r\n");
+    EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Written);
+    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nlearnt ~ line\r\n");
 }
 
 // A list whose content was replaced (a new load, a parse, a copy) is not the one
-// the file was written from.
+// the file was written from: it is written whole.
 TEST(RecordListSave, ReplacedContentIsWrittenWhole) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
@@ -134,9 +167,31 @@ TEST(RecordListSave, ReplacedContentIsWrittenWhole) {
     copy.saveToFile(memory);
     EXPECT_EQ(dir.read("memory.txt"), "q ~ r\r\ns ~ t\r\n");
 
-    list.append("g ~ h"); // the file no longer holds what `list` wrote
+    // `list` wrote the file before `copy` replaced it: what `list` learnt since it
+    // was read is added to what the file holds now.
+    list.append("g ~ h");
+    EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+    EXPECT_EQ(dir.read("memory.txt"), "q ~ r\r\ns ~ t\r\ng ~ h\r\n");
+}
+
+// Appends after each turn are not flushed one by one; a flushed save still is,
+// and both leave exactly the same file.
+TEST(RecordListSave, DeferredAppendsLeaveTheSameFileAsFlushedOnes) {
+    test::TempDataDir dir;
+    const auto memory = dir.file("memory.txt");
+    RecordList list = readFrom(dir, "a ~ b\r\n");
+    const ino_t inode = inodeOf(memory);
+    for (int i = 0; i < 3; ++i) {
+        list.append("turn ~ " + std::to_string(i));
+        EXPECT_EQ(list.saveToFile(memory, RecordList::Durability::Deferred),
+                  RecordList::SaveOutcome::Written);
+    }
+    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nturn ~ 0\r\nturn ~ 1\r\nturn ~ 2\r\n");
+    EXPECT_TRUE(list.isStoredIn(memory));
     list.saveToFile(memory);
-    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nc ~ d\r\ne ~ f\r\ng ~ h\r\n");
+    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nturn ~ 0\r\nturn ~ 1\r\nturn ~ 2\r\n");
+    EXPECT_EQ(inodeOf(memory), inode);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".memory.txt.appending")));
 }
 
 // A full disk while the learnt lines are added: the error names the file, and the

@@ -1,0 +1,80 @@
+#include "knowledge/deferred_sync.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace ilvea {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void syncNow(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+}
+
+class SyncWorker {
+public:
+    ~SyncWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void request(const fs::path& path) {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty())
+            due_ = std::chrono::steady_clock::now() + std::chrono::seconds(kDeferredSyncSeconds);
+        pending_.insert(path);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        wake_.notify_all();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (!stopping_)
+                wake_.wait_until(lock, due_, [this] { return stopping_; });
+            std::set<fs::path> paths;
+            paths.swap(pending_);
+            lock.unlock();
+            for (const fs::path& path : paths)
+                syncNow(path);
+            lock.lock();
+            if (stopping_ && pending_.empty())
+                return;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::set<fs::path> pending_;
+    std::chrono::steady_clock::time_point due_{};
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+void syncSoon(const fs::path& path) {
+    static SyncWorker worker;
+    worker.request(path);
+}
+
+} // namespace ilvea
