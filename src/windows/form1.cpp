@@ -9,6 +9,7 @@
 #include "windows/form3.h"
 #include "windows/form4.h"
 #include "windows/guarded_timer.h"
+#include "windows/text_box_style.h"
 #include "windows/window_host.h"
 
 #include <QAction>
@@ -58,14 +59,7 @@ void fill(QWidget* parent, QWidget* child) {
 
 QPlainTextEdit* memo(const QString& text, Qt::ScrollBarPolicy verticalScrollBar) {
     auto* box = new QPlainTextEdit(text);
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(16);
-    box->setFont(font);
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Text, Qt::black);
-    box->setPalette(colours);
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    box->setVerticalScrollBarPolicy(verticalScrollBar);
+    styleTextBox(*box, {.verticalScrollBar = verticalScrollBar});
     return box;
 }
 

@@ -5,6 +5,8 @@
 #include "windows/memory_editor_sort.h"
 #include "windows/memory_editor_text.h"
 #include "windows/search_text.h"
+#include "windows/side_window_activation.h"
+#include "windows/text_box_style.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +14,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTextCursor>
 
@@ -25,17 +26,12 @@ constexpr int kClientHeight = 474;
 constexpr int kSplitterHeight = 10;
 constexpr int kSearchBoxHeight = 70;
 
-QPlainTextEdit* makeBox(QWidget* parent, const char* objectName, const QString& accessibleName) {
+QPlainTextEdit* makeBox(QWidget* parent, const char* objectName, const QString& accessibleName,
+                        QPlainTextEdit::LineWrapMode wrap) {
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(QLatin1String(objectName));
     box->setAccessibleName(accessibleName);
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(16);
-    box->setFont(font);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    box->setPalette(palette);
+    styleTextBox(*box, {.whiteBackground = true, .wrap = wrap});
     // Tab moves between the memory box and the search box instead of typing a tab.
     box->setTabChangesFocus(true);
     return box;
@@ -55,9 +51,8 @@ TForm2::TForm2() {
     Splitter1->setHandleWidth(kSplitterHeight);
     Splitter1->setChildrenCollapsible(false);
 
-    Memo1 = makeBox(Splitter1, "Memo1", QStringLiteral("Memory"));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo2 = makeBox(Splitter1, "Memo2", QStringLiteral("Search"));
+    Memo1 = makeBox(Splitter1, "Memo1", QStringLiteral("Memory"), QPlainTextEdit::NoWrap);
+    Memo2 = makeBox(Splitter1, "Memo2", QStringLiteral("Search"), QPlainTextEdit::WidgetWidth);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Splitter1->addWidget(Memo1);
@@ -86,6 +81,8 @@ TForm2::TForm2() {
     Memo1->installEventFilter(this);
     Memo2->installEventFilter(this);
     Memo2->viewport()->installEventFilter(this);
+
+    new SideWindowActivation(*this, [this] { FormActivate(); });
 
     move(246, 154);
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -167,20 +164,6 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
             Memo2Click();
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm2::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    // Run from the event loop rather than inside the activation change, so an
-    // error report's dialog does not open while the activation is delivered.
-    if (event->type() == QEvent::ActivationChange && activation_.activationChanged(*this))
-        QMetaObject::invokeMethod(
-            this, [this] { runReportingErrors([this] { FormActivate(); }); }, Qt::QueuedConnection);
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    activation_.shown(*event);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

@@ -2,8 +2,6 @@
 // The memory editor: memory.txt as plain text, one record per line, to edit,
 // search, sort and save. It works on the file only, never on the conversation.
 
-#include "windows/side_window_activation.h"
-
 #include <QMainWindow>
 
 class QAction;
@@ -39,8 +37,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -48,8 +44,6 @@ private:
     void saveMemoryBox();
 
     bool byteOrderMark_ = false;
-    // See TForm3: activation after a fresh show or after another program window.
-    SideWindowActivation activation_;
 };
 
 } // namespace ilvea

@@ -2,12 +2,10 @@
 
 #include "knowledge/data_files.h"
 #include "knowledge/record_list.h"
-#include "windows/error_report.h"
+#include "windows/side_window_activation.h"
+#include "windows/text_box_style.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <string>
 
@@ -20,19 +18,19 @@ TForm3::TForm3() : Memo1(new QPlainTextEdit(this)) {
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Help"));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    Memo1->setFont(font);
-    QPalette palette = Memo1->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    Memo1->setPalette(palette);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    styleTextBox(*Memo1, {.fontPixelSize = 13,
+                          .bold = true,
+                          .whiteBackground = true,
+                          .verticalScrollBar = Qt::ScrollBarAlwaysOn});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
+
+    // Activation reads help.txt when the window was just shown or when another
+    // of the program's windows was active before, not when the user comes back
+    // from another application or from a dialog such as the error report.
+    new SideWindowActivation(*this, [this] { FormActivate(); });
 }
 
 void TForm3::FormActivate() {
@@ -45,20 +43,6 @@ void TForm3::FormActivate() {
         text += help[i];
     }
     Memo1->setPlainText(QString::fromStdString(text));
-}
-
-void TForm3::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // Run from the event loop rather than inside the activation change, so an
-    // error report's dialog does not open while the activation is delivered.
-    if (event->type() == QEvent::ActivationChange && activation_.activationChanged(*this))
-        QMetaObject::invokeMethod(
-            this, [this] { runReportingErrors([this] { FormActivate(); }); }, Qt::QueuedConnection);
-}
-
-void TForm3::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    activation_.shown(*event);
 }
 
 } // namespace ilvea

@@ -1,8 +1,6 @@
 #pragma once
 // The information window: shows help.txt, read afresh at every activation.
 
-#include "windows/side_window_activation.h"
-
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -18,16 +16,6 @@ public:
     void FormActivate();
 
     QPlainTextEdit* Memo1;
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    // Activation runs FormActivate when the window was just shown or when another
-    // of the program's windows was active before, not when the user comes back
-    // from another application or from a dialog such as the error report.
-    SideWindowActivation activation_;
 };
 
 } // namespace ilvea

@@ -1,5 +1,7 @@
 #include "windows/form4.h"
 
+#include "windows/text_box_style.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -12,7 +14,8 @@ TForm4::TForm4() : Memo1(new QPlainTextEdit(this)) {
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Debug trace"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The desktop's own font and colours.
+    styleTextBox(*Memo1, {.fontPixelSize = 0, .verticalScrollBar = Qt::ScrollBarAlwaysOn});
     // The trace grows for the whole run: no line limit, and no undo history
     // holding a second copy of it.
     Memo1->setMaximumBlockCount(0);

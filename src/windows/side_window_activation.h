@@ -4,23 +4,30 @@
 // from a dialog (an error report, say) or from another application does not
 // count, or a missing file would reopen its error report without end.
 
-#include <QEvent>
-#include <QShowEvent>
+#include <QObject>
+#include <functional>
 
 class QWidget;
 
 namespace ilvea {
 
-class SideWindowActivation {
+// Watches a side window's show and activation events and runs its activation
+// handler when the activation counts: from the event loop, once the activation
+// change is delivered (an error report's dialog opened inside it would change
+// the activation again), and through the error route.
+class SideWindowActivation : public QObject {
 public:
-    void shown(const QShowEvent& event) {
-        if (!event.spontaneous())
-            shownSinceActive_ = true;
-    }
-    // For an ActivationChange of `window`: whether its activation handler should run.
-    bool activationChanged(const QWidget& window);
+    // Owned by `window`, which it watches from now on.
+    SideWindowActivation(QWidget& window, std::function<void()> onActivate);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool activationCounts();
+
+    QWidget& window_;
+    std::function<void()> onActivate_;
     bool shownSinceActive_ = false;
     bool cameFromProgramWindow_ = false;
 };

@@ -1,0 +1,25 @@
+#include "windows/text_box_style.h"
+
+#include <QFont>
+#include <QPalette>
+
+namespace ilvea {
+
+void styleTextBox(QPlainTextEdit& box, const TextBoxStyle& style) {
+    if (style.fontPixelSize > 0) {
+        QFont font(QStringLiteral("Segoe UI"));
+        font.setPixelSize(style.fontPixelSize);
+        if (style.bold)
+            font.setBold(true);
+        box.setFont(font);
+        QPalette colours = box.palette();
+        colours.setColor(QPalette::Text, Qt::black);
+        if (style.whiteBackground)
+            colours.setColor(QPalette::Base, Qt::white);
+        box.setPalette(colours);
+    }
+    box.setLineWrapMode(style.wrap);
+    box.setVerticalScrollBarPolicy(style.verticalScrollBar);
+}
+
+} // namespace ilvea
