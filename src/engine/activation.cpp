@@ -91,12 +91,13 @@ void reloadFromDataFiles(Conversation& c) {
         std::rethrow_exception(replacementsError);
 }
 
-void saveMemory(const Conversation& c) {
+void saveMemory(Conversation& c, RecordList::Durability durability) {
     const std::filesystem::path memory = dataFile(kMemoryFile);
     if (c.memoryUnread)
         throw FileError(memory, "Not saved, so that the lines it holds are kept: the memory "
                                 "could not be read when it was last loaded");
-    c.DATA.saveToFile(memory);
+    if (c.DATA.saveToFile(memory, durability) == RecordList::SaveOutcome::Merged)
+        reloadFromDataFiles(c);
 }
 
 } // namespace ilvea

@@ -17,9 +17,14 @@ namespace ilvea {
 // sets NUMOFLINES. Throws FileError; what the completed steps did stays.
 void reloadFromDataFiles(Conversation& c);
 
-// Saves DATA as memory.txt. Throws FileError, leaving the file as it was, when the
-// save fails or when memory.txt could not be read at the last activation.
-void saveMemory(const Conversation& c);
+// Saves DATA as memory.txt. When another program changed memory.txt meanwhile,
+// its content is kept, the learning is added to it and the data files are then
+// read again as an activation reads them. Throws FileError, leaving the file as it
+// was, when the save fails or when memory.txt could not be read at the last
+// activation. A deferred save only appends what was learnt and leaves the flush
+// to disk to a few seconds later.
+void saveMemory(Conversation& c,
+                RecordList::Durability durability = RecordList::Durability::Flushed);
 
 // Clears THERESULTS and returns the input box text
 // lower-cased (A-Z), trimmed, replaced, double-space collapsed once and padded.

@@ -32,7 +32,9 @@ Converter openConverter(const char* name) {
 std::string utf8FromUtf16(std::string_view units, Mark mark) {
     const std::size_t whole = units.size() / 2 * 2;
     std::string out(whole / 2 * 3 + kReplacement.size(), '\0');
-    const Converter from = openConverter(mark == Mark::utf16LittleEndian ? "UTF-16LE" : "UTF-16BE");
+    const Converter from = openConverter(
+        mark == Mark::utf16LittleEndian || mark == Mark::utf16LittleEndianUnmarked ? "UTF-16LE"
+                                                                                   : "UTF-16BE");
     const Converter to = openConverter("UTF-8");
     char* target = out.data();
     const char* source = units.data();
@@ -58,12 +60,29 @@ Mark markOf(std::string_view fileBytes) {
         return Mark::utf16LittleEndian;
     if (fileBytes.starts_with(kUtf16BigEndianMark))
         return Mark::utf16BigEndian;
+    // Text in UTF-8 holds no zero bytes. In UTF-16 every ASCII character (letters,
+    // digits, the spaces of any script) has one, always on the same side of its pair.
+    const std::string_view sample = fileBytes.substr(0, kMarkSample);
+    std::size_t zeroEven = 0, zeroOdd = 0;
+    for (std::size_t i = 0; i < sample.size(); ++i)
+        if (sample[i] == '\0')
+            ++(i % 2 == 0 ? zeroEven : zeroOdd);
+    const std::size_t pairs = sample.size() / 2;
+    const auto oneSided = [pairs](std::size_t zeros, std::size_t otherSide) {
+        return otherSide == 0 && zeros >= 2 && zeros * 16 >= pairs;
+    };
+    if (oneSided(zeroOdd, zeroEven))
+        return Mark::utf16LittleEndianUnmarked;
+    if (oneSided(zeroEven, zeroOdd))
+        return Mark::utf16BigEndianUnmarked;
     return Mark::none;
 }
 
 std::size_t markSize(Mark mark) {
     switch (mark) {
     case Mark::none:
+    case Mark::utf16LittleEndianUnmarked:
+    case Mark::utf16BigEndianUnmarked:
         return 0;
     case Mark::utf8:
         return kUtf8Mark.size();

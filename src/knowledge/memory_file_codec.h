@@ -16,13 +16,33 @@ inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // What the program writes after each line.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-enum class Mark { none, utf8, utf16LittleEndian, utf16BigEndian };
+// How a file's text is encoded, as its start tells. The "unmarked" UTF-16 forms
+// have no byte-order mark: their zero high bytes give them away, and read as
+// UTF-8 they would be rewritten as neither UTF-16 nor UTF-8.
+enum class Mark {
+    none,
+    utf8,
+    utf16LittleEndian,
+    utf16BigEndian,
+    utf16LittleEndianUnmarked,
+    utf16BigEndianUnmarked
+};
 
-// The byte-order mark `fileBytes` starts with (its first three bytes tell).
+// How many of a file's first bytes markOf looks at.
+inline constexpr std::size_t kMarkSample = 4096;
+
+// The encoding `fileBytes` starts with: its byte-order mark, or for a file
+// without one, UTF-16 when its first kMarkSample bytes hold zero bytes on one
+// side of the byte pairs only, as text of mostly Latin letters does in UTF-16.
 Mark markOf(std::string_view fileBytes);
 std::size_t markSize(Mark mark);
 inline bool isUtf16(Mark mark) {
-    return mark == Mark::utf16LittleEndian || mark == Mark::utf16BigEndian;
+    return mark == Mark::utf16LittleEndian || mark == Mark::utf16BigEndian ||
+           mark == Mark::utf16LittleEndianUnmarked || mark == Mark::utf16BigEndianUnmarked;
+}
+// Whether the text is written back with the UTF-8 mark: when it came with a mark.
+inline bool keepsAMark(Mark mark) {
+    return mark == Mark::utf8 || mark == Mark::utf16LittleEndian || mark == Mark::utf16BigEndian;
 }
 
 // The text of a file that starts with `mark`, after the mark, as UTF-8: a view

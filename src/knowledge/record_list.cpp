@@ -112,7 +112,7 @@ void RecordList::reserve(std::size_t lines, std::size_t bytes) {
 void RecordList::parse(std::string_view fileBytes) {
     std::string bytes;
     std::vector<std::uint64_t> offsets{0};
-    // Whatever the mark, it is written back as the UTF-8 one.
+    // A file that came with a mark, whichever, is written back with the UTF-8 one.
     const memory_file::Mark mark = memory_file::markOf(fileBytes);
     std::string decoded;
     fileBytes = memory_file::textOf(fileBytes, mark, decoded);
@@ -123,7 +123,7 @@ void RecordList::parse(std::string_view fileBytes) {
     RecordList fresh;
     fresh.bytes_ = std::move(bytes);
     fresh.offsets_ = std::move(offsets);
-    fresh.byteOrderMark_ = mark != memory_file::Mark::none;
+    fresh.byteOrderMark_ = memory_file::keepsAMark(mark);
     fresh.loadedRecords_ = fresh.size();
     *this = std::move(fresh);
 }

@@ -34,6 +34,12 @@ const MarkCase kMarkCases[] = {
     {"utf-16 mark alone", "\xFF\xFE", Mark::utf16LittleEndian, 2},
     {"half a utf-16 mark", "\xFE", Mark::none, 0},
     {"no utf-16 mark", "\xFE\xFE", Mark::none, 0},
+    {"utf-16 little-endian without a mark", "h\0i\0 \0~\0"s, Mark::utf16LittleEndianUnmarked, 0},
+    {"utf-16 big-endian without a mark", "\0h\0i\0 \0~"s, Mark::utf16BigEndianUnmarked, 0},
+    {"utf-16 cyrillic without a mark: only its spaces have zeros",
+     "\x3F\x04\x40\x04 \0\x3F\x04 \0\x40\x04"s, Mark::utf16LittleEndianUnmarked, 0},
+    {"one stray zero byte in utf-8", "x\0y\t \xC3(\x0B\x0C"s, Mark::none, 0},
+    {"zero bytes on both sides", "a\0\0b\0\0"s, Mark::none, 0},
 };
 
 TEST(MemoryFileCodec, TellsTheByteOrderMark) {

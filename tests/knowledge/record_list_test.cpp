@@ -63,6 +63,12 @@ const FileFormCase kFileFormCases[] = {
      {"\xEF\xBF\xBDz\xEF\xBF\xBD"},
      true,
      "\xEF\xBB\xBF\xEF\xBF\xBDz\xEF\xBF\xBD\r\n"},
+    // Without a mark, UTF-16 is told by its zero bytes and written back as plain UTF-8.
+    {"utf-16 le without a mark",
+     "h\0i\0 \0~\0 \0y\0o\0\r\0\n\0\xE9\0"s,
+     {"hi ~ yo", "\xC3\xA9"},
+     false,
+     "hi ~ yo\r\n\xC3\xA9\r\n"},
 };
 
 TEST(RecordList, ParsesAndWritesTheFileForm) {
