@@ -3,7 +3,9 @@
 #include "app/display_probe.h"
 #include "app/version.h"
 #include "app/window_mode.h"
+#include "knowledge/append_journal.h"
 #include "knowledge/data_directory_lock.h"
+#include "knowledge/data_files.h"
 #include "knowledge/first_use.h"
 #include "speech/speaker.h"
 
@@ -106,7 +108,9 @@ int main(int argc, char** argv) {
         }
         return ilvea::refuseInWindow(argc, argv, inUseMessage(dataDir));
     }
+    // What a crash in the middle of a save left behind goes first.
     ilvea::removeLeftoverTemporaryFiles(dataDir);
+    ilvea::repairInterruptedAppend(dataDir / ilvea::kMemoryFile);
     if (options.desktop) {
         try {
             ilvea::copyMissingSampleFiles(dataDir, ilvea::installedSampleDirectory());
