@@ -8,7 +8,7 @@
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
-#include "windows/guarded_timer.h"
+#include "windows/restart_on_change_timer.h"
 #include "windows/text_box_style.h"
 #include "windows/window_host.h"
 
@@ -87,14 +87,10 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     // The client area is 617 x 312 below the menu bar, at its laid-out place.
     resize(617, 312 + menuBar()->sizeHint().height());
     move(315, 126);
-    Timer1 = std::make_unique<GuardedTimer>(
-        500, true, [this] { runReportingErrors([this] { Timer1Timer(); }); });
-    Timer2 = std::make_unique<GuardedTimer>(
-        6000, false, [this] { runReportingErrors([this] { Timer2Timer(); }); });
-    Timer3 = std::make_unique<GuardedTimer>(
-        6000, false, [this] { runReportingErrors([this] { Timer3Timer(); }); });
-    Timer4 = std::make_unique<GuardedTimer>(
-        3600000, false, [this] { runReportingErrors([this] { Timer4Timer(); }); });
+    Timer1 = std::make_unique<RestartOnChangeTimer>(500, true, [this] { Timer1Timer(); });
+    Timer2 = std::make_unique<RestartOnChangeTimer>(6000, false, [this] { Timer2Timer(); });
+    Timer3 = std::make_unique<RestartOnChangeTimer>(6000, false, [this] { Timer3Timer(); });
+    Timer4 = std::make_unique<RestartOnChangeTimer>(3600000, false, [this] { Timer4Timer(); });
     FormCreate();
     createSideWindows();
 }

@@ -26,7 +26,7 @@ class QKeyEvent;
 
 namespace ilvea {
 
-class GuardedTimer;
+class RestartOnChangeTimer;
 class Speaker;
 class TForm2;
 class TForm3;
@@ -101,10 +101,10 @@ public:
     QAction* N1 = nullptr;
     QAction* MenuItem1 = nullptr;
 
-    std::unique_ptr<GuardedTimer> Timer1;
-    std::unique_ptr<GuardedTimer> Timer2;
-    std::unique_ptr<GuardedTimer> Timer3;
-    std::unique_ptr<GuardedTimer> Timer4;
+    std::unique_ptr<RestartOnChangeTimer> Timer1;
+    std::unique_ptr<RestartOnChangeTimer> Timer2;
+    std::unique_ptr<RestartOnChangeTimer> Timer3;
+    std::unique_ptr<RestartOnChangeTimer> Timer4;
 
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;

@@ -7,7 +7,7 @@
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
-#include "windows/guarded_timer.h"
+#include "windows/restart_on_change_timer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +33,7 @@ bool fileHolds(const Form1Fixture& chat, const std::string& record) {
 }
 
 void allTimers(TForm1& form, bool enabled) {
-    for (GuardedTimer* timer :
+    for (RestartOnChangeTimer* timer :
          {form.Timer1.get(), form.Timer2.get(), form.Timer3.get(), form.Timer4.get()})
         timer->setEnabled(enabled);
 }

@@ -6,7 +6,7 @@
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
-#include "windows/guarded_timer.h"
+#include "windows/restart_on_change_timer.h"
 
 #include <QAction>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "form1_fixture.h"
 #include "knowledge/seed.h"
 #include "window_test_main.h"
-#include "windows/guarded_timer.h"
+#include "windows/restart_on_change_timer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,9 +17,9 @@ class Form1TimersTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void guardedTimerRestartsOnlyOnARealChange() {
+    void timerRestartsOnlyOnARealChange() {
         int fired = 0;
-        GuardedTimer timer(400, false, [&fired] { ++fired; });
+        RestartOnChangeTimer timer(400, false, [&fired] { ++fired; });
         QVERIFY(!timer.enabled());
         QCOMPARE(timer.remainingTime(), -1);
         // A new interval on a stopped timer does not start it.

@@ -4,7 +4,7 @@
 #include "form1_fixture.h"
 #include "window_test_main.h"
 #include "windows/form4.h"
-#include "windows/guarded_timer.h"
+#include "windows/restart_on_change_timer.h"
 
 #include <QAction>
 #include <QImage>

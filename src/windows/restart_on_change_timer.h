@@ -3,7 +3,8 @@
 // interval it already has changes nothing, switching it off and on restarts the
 // count, and a new interval on a running timer restarts it. A bare QTimer
 // restarts on every start() and setInterval(), which would reset the idle
-// countdowns on every key press that merely re-enables them.
+// countdowns on every key press that merely re-enables them. Its handler runs
+// through the error route like every other handler.
 
 #include <functional>
 #include <memory>
@@ -12,12 +13,12 @@ class QTimer;
 
 namespace ilvea {
 
-class GuardedTimer {
+class RestartOnChangeTimer {
 public:
-    GuardedTimer(int intervalMs, bool enabled, std::function<void()> onTimer);
-    ~GuardedTimer();
-    GuardedTimer(const GuardedTimer&) = delete;
-    GuardedTimer& operator=(const GuardedTimer&) = delete;
+    RestartOnChangeTimer(int intervalMs, bool enabled, std::function<void()> onTimer);
+    ~RestartOnChangeTimer();
+    RestartOnChangeTimer(const RestartOnChangeTimer&) = delete;
+    RestartOnChangeTimer& operator=(const RestartOnChangeTimer&) = delete;
 
     bool enabled() const;
     int interval() const;

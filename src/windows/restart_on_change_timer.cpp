@@ -1,33 +1,36 @@
-#include "windows/guarded_timer.h"
+#include "windows/restart_on_change_timer.h"
+
+#include "windows/error_report.h"
 
 #include <QTimer>
 
 namespace ilvea {
 
-GuardedTimer::GuardedTimer(int intervalMs, bool enabled, std::function<void()> onTimer)
+RestartOnChangeTimer::RestartOnChangeTimer(int intervalMs, bool enabled,
+                                           std::function<void()> onTimer)
     : timer_(std::make_unique<QTimer>()) {
     timer_->setInterval(intervalMs);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(),
-                     [handler = std::move(onTimer)] { handler(); });
+                     [handler = std::move(onTimer)] { runReportingErrors(handler); });
     if (enabled)
         start();
 }
 
-GuardedTimer::~GuardedTimer() = default;
+RestartOnChangeTimer::~RestartOnChangeTimer() = default;
 
-bool GuardedTimer::enabled() const {
+bool RestartOnChangeTimer::enabled() const {
     return timer_->isActive();
 }
 
-int GuardedTimer::interval() const {
+int RestartOnChangeTimer::interval() const {
     return timer_->interval();
 }
 
-int GuardedTimer::remainingTime() const {
+int RestartOnChangeTimer::remainingTime() const {
     return timer_->remainingTime();
 }
 
-void GuardedTimer::setEnabled(bool enabled) {
+void RestartOnChangeTimer::setEnabled(bool enabled) {
     if (enabled == timer_->isActive())
         return;
     if (enabled)
@@ -36,7 +39,7 @@ void GuardedTimer::setEnabled(bool enabled) {
         timer_->stop();
 }
 
-void GuardedTimer::setInterval(int intervalMs) {
+void RestartOnChangeTimer::setInterval(int intervalMs) {
     if (intervalMs == timer_->interval())
         return;
     // On a running QTimer this restarts the count, which is what a new interval means.
@@ -45,7 +48,7 @@ void GuardedTimer::setInterval(int intervalMs) {
         ++starts_;
 }
 
-void GuardedTimer::start() {
+void RestartOnChangeTimer::start() {
     timer_->start();
     ++starts_;
 }
