@@ -87,10 +87,12 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     // The client area is 617 x 312 below the menu bar, at its laid-out place.
     resize(617, 312 + menuBar()->sizeHint().height());
     move(315, 126);
-    Timer1 = std::make_unique<RestartOnChangeTimer>(500, true, [this] { Timer1Timer(); });
-    Timer2 = std::make_unique<RestartOnChangeTimer>(6000, false, [this] { Timer2Timer(); });
-    Timer3 = std::make_unique<RestartOnChangeTimer>(6000, false, [this] { Timer3Timer(); });
-    Timer4 = std::make_unique<RestartOnChangeTimer>(3600000, false, [this] { Timer4Timer(); });
+    TimerSource& timers = *environment_.timers;
+    Timer1 = std::make_unique<RestartOnChangeTimer>(timers, 500, true, [this] { Timer1Timer(); });
+    Timer2 = std::make_unique<RestartOnChangeTimer>(timers, 6000, false, [this] { Timer2Timer(); });
+    Timer3 = std::make_unique<RestartOnChangeTimer>(timers, 6000, false, [this] { Timer3Timer(); });
+    Timer4 =
+        std::make_unique<RestartOnChangeTimer>(timers, 3600000, false, [this] { Timer4Timer(); });
     FormCreate();
     createSideWindows();
 }

@@ -4,6 +4,7 @@
 // conversation state and turns window events into engine calls.
 
 #include "engine/conversation.h"
+#include "windows/timer_source.h"
 
 #include <QMainWindow>
 #include <cstdint>
@@ -42,6 +43,8 @@ public:
         std::function<int()> currentHour;
         // Ends the program with an exit code.
         std::function<void(int)> exitProgram;
+        // Makes the four timers: QTimers, or timers on fake time in tests.
+        std::shared_ptr<TimerSource> timers = qtTimerSource();
     };
     static Environment defaultEnvironment();
 

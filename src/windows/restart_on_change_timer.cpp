@@ -2,28 +2,18 @@
 
 #include "windows/error_report.h"
 
-#include <QTimer>
-
 namespace ilvea {
 
-RestartOnChangeTimer::RestartOnChangeTimer(int intervalMs, bool enabled,
+RestartOnChangeTimer::RestartOnChangeTimer(TimerSource& source, int intervalMs, bool enabled,
                                            std::function<void()> onTimer)
-    : timer_(std::make_unique<QTimer>()) {
-    timer_->setInterval(intervalMs);
-    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(),
-                     [handler = std::move(onTimer)] { runReportingErrors(handler); });
+    : timer_(source.makeTimer([handler = std::move(onTimer)] { runReportingErrors(handler); })),
+      interval_(intervalMs) {
     if (enabled)
         start();
 }
 
-RestartOnChangeTimer::~RestartOnChangeTimer() = default;
-
 bool RestartOnChangeTimer::enabled() const {
     return timer_->isActive();
-}
-
-int RestartOnChangeTimer::interval() const {
-    return timer_->interval();
 }
 
 int RestartOnChangeTimer::remainingTime() const {
@@ -40,16 +30,16 @@ void RestartOnChangeTimer::setEnabled(bool enabled) {
 }
 
 void RestartOnChangeTimer::setInterval(int intervalMs) {
-    if (intervalMs == timer_->interval())
+    if (intervalMs == interval_)
         return;
-    // On a running QTimer this restarts the count, which is what a new interval means.
-    timer_->setInterval(intervalMs);
+    interval_ = intervalMs;
+    // On a running timer a new interval restarts the count.
     if (timer_->isActive())
-        ++starts_;
+        start();
 }
 
 void RestartOnChangeTimer::start() {
-    timer_->start();
+    timer_->start(interval_);
     ++starts_;
 }
 

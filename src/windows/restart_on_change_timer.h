@@ -1,27 +1,27 @@
 #pragma once
-// A QTimer with the classic timer rules: giving it the enabled state or the
+// A timer with the classic timer rules: giving it the enabled state or the
 // interval it already has changes nothing, switching it off and on restarts the
 // count, and a new interval on a running timer restarts it. A bare QTimer
 // restarts on every start() and setInterval(), which would reset the idle
 // countdowns on every key press that merely re-enables them. Its handler runs
 // through the error route like every other handler.
 
+#include "windows/timer_source.h"
+
 #include <functional>
 #include <memory>
-
-class QTimer;
 
 namespace ilvea {
 
 class RestartOnChangeTimer {
 public:
-    RestartOnChangeTimer(int intervalMs, bool enabled, std::function<void()> onTimer);
-    ~RestartOnChangeTimer();
+    RestartOnChangeTimer(TimerSource& source, int intervalMs, bool enabled,
+                         std::function<void()> onTimer);
     RestartOnChangeTimer(const RestartOnChangeTimer&) = delete;
     RestartOnChangeTimer& operator=(const RestartOnChangeTimer&) = delete;
 
     bool enabled() const;
-    int interval() const;
+    int interval() const { return interval_; }
     void setEnabled(bool enabled);
     void setInterval(int intervalMs);
 
@@ -33,7 +33,8 @@ public:
 private:
     void start();
 
-    std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<TimerSource::Timer> timer_;
+    int interval_;
     int starts_ = 0;
 };
 

@@ -32,6 +32,7 @@ void Form1Fixture::start() {
     };
     environment.currentHour = [this] { return hour; };
     environment.exitProgram = [this](int code) { exitCodes.push_back(code); };
+    environment.timers = time;
     form_ = std::make_unique<TForm1>(environment);
     if (options_.show)
         showAndActivate();

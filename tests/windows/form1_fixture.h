@@ -1,7 +1,8 @@
 #pragma once
 // A main window in a fresh data directory, speaking into a recorder, with a
-// clock and an exit that the test controls.
+// clock, timers on fake time and an exit that the test controls.
 
+#include "fake_timer_source.h"
 #include "support/temp_data_dir.h"
 #include "windows/form1.h"
 
@@ -38,6 +39,8 @@ public:
 
     TempDataDir dir;
     int hour = 10;
+    // The window's timers fire only when the test moves this time on.
+    std::shared_ptr<FakeTimerSource> time = std::make_shared<FakeTimerSource>();
     std::vector<int> exitCodes;
 
 private:

@@ -1,6 +1,8 @@
 // The main window's timers: their start/stop rules, the greeting, the subject
-// expiry, the hourly re-seed and the random messages.
+// expiry, the hourly re-seed and the random messages. The window's timers run
+// on fake time, so each test says exactly when they fire.
 
+#include "fake_timer_source.h"
 #include "form1_fixture.h"
 #include "knowledge/seed.h"
 #include "window_test_main.h"
@@ -9,6 +11,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace ilvea;
 using namespace ilvea::test;
@@ -18,35 +24,128 @@ class Form1TimersTest : public QObject {
 
 private slots:
     void timerRestartsOnlyOnARealChange() {
+        FakeTimerSource time;
         int fired = 0;
-        RestartOnChangeTimer timer(400, false, [&fired] { ++fired; });
+        RestartOnChangeTimer timer(time, 400, false, [&fired] { ++fired; });
         QVERIFY(!timer.enabled());
         QCOMPARE(timer.remainingTime(), -1);
         // A new interval on a stopped timer does not start it.
         timer.setInterval(300);
         QVERIFY(!timer.enabled());
         QCOMPARE(timer.starts(), 0);
+        time.advance(1000);
+        QCOMPARE(fired, 0);
 
         timer.setEnabled(true);
         QCOMPARE(timer.starts(), 1);
-        QTest::qWait(120);
-        const int remaining = timer.remainingTime();
-        QVERIFY(remaining <= 300 - 100);
+        QCOMPARE(timer.remainingTime(), 300);
+        time.advance(120);
+        QCOMPARE(timer.remainingTime(), 180);
         // Enabling an enabled timer and giving it its own interval change nothing.
         timer.setEnabled(true);
         timer.setInterval(300);
         QCOMPARE(timer.starts(), 1);
-        QVERIFY(timer.remainingTime() <= remaining);
+        QCOMPARE(timer.remainingTime(), 180);
         // A different interval on a running timer restarts the count.
         timer.setInterval(350);
         QCOMPARE(timer.starts(), 2);
-        QVERIFY(timer.remainingTime() > 300 - 100);
+        QCOMPARE(timer.remainingTime(), 350);
+        time.advance(100);
+        QCOMPARE(timer.remainingTime(), 250);
         // Off and on again restarts it too.
         timer.setEnabled(false);
+        QCOMPARE(timer.remainingTime(), -1);
         timer.setEnabled(true);
         QCOMPARE(timer.starts(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 2000);
+        QCOMPARE(timer.remainingTime(), 350);
+        time.advance(349);
+        QCOMPARE(fired, 0);
+        time.advance(1);
+        QCOMPARE(fired, 1);
+        // It goes on firing at its interval.
         QVERIFY(timer.enabled());
+        QCOMPARE(timer.remainingTime(), 350);
+        time.advance(700);
+        QCOMPARE(fired, 3);
+        QCOMPARE(timer.starts(), 3);
+    }
+
+    void qtTimersFollowTheSameRestartRules() {
+        // Real QTimers, checked through their remaining time: the sleeps run no
+        // events, so nothing fires meanwhile, and a restarted count is at least
+        // the sleep longer than one that went on (a coarse QTimer may be 5% off).
+        const std::shared_ptr<TimerSource> qtTimers = qtTimerSource();
+        int fired = 0;
+        RestartOnChangeTimer timer(*qtTimers, 2000, false, [&fired] { ++fired; });
+        QCOMPARE(timer.remainingTime(), -1);
+        timer.setInterval(1500);
+        QVERIFY(!timer.enabled());
+        QCOMPARE(timer.remainingTime(), -1);
+        timer.setInterval(2000);
+
+        timer.setEnabled(true);
+        QVERIFY(timer.enabled());
+        const int first = timer.remainingTime();
+        QTest::qSleep(1000);
+        timer.setEnabled(true);
+        timer.setInterval(2000);
+        QCOMPARE(timer.starts(), 1);
+        const int wentOn = timer.remainingTime();
+        QVERIFY2(wentOn <= first - 950,
+                 qPrintable(QStringLiteral("%1 then %2").arg(first).arg(wentOn)));
+
+        timer.setInterval(2500);
+        QCOMPARE(timer.starts(), 2);
+        QVERIFY2(timer.remainingTime() > wentOn,
+                 qPrintable(QStringLiteral("%1 then %2").arg(wentOn).arg(timer.remainingTime())));
+
+        QTest::qSleep(1500);
+        const int before = timer.remainingTime();
+        timer.setEnabled(false);
+        QVERIFY(!timer.enabled());
+        QCOMPARE(timer.remainingTime(), -1);
+        timer.setEnabled(true);
+        QCOMPARE(timer.starts(), 3);
+        QVERIFY2(timer.remainingTime() > before,
+                 qPrintable(QStringLiteral("%1 then %2").arg(before).arg(timer.remainingTime())));
+
+        QTRY_VERIFY_WITH_TIMEOUT(fired >= 1, 30000);
+        QVERIFY(timer.enabled());
+    }
+
+    void timerHandlerErrorsAreReportedAndTheTimerGoesOn() {
+        reportedErrors().clear();
+        FakeTimerSource time;
+        RestartOnChangeTimer timer(
+            time, 50, true, [] { throw std::runtime_error("Cannot open file \"memory.txt\""); });
+        time.advance(100);
+        QCOMPARE(reportedErrors(), (QStringList{"Cannot open file \"memory.txt\"",
+                                                "Cannot open file \"memory.txt\""}));
+        QVERIFY(timer.enabled());
+        reportedErrors().clear();
+    }
+
+    void fakeTimeFiresDueTimersInOrder() {
+        FakeTimerSource time;
+        std::vector<std::string> fired;
+        auto record = [&fired, &time](std::string name) {
+            return
+                [&fired, &time, name] { fired.push_back(name + "@" + std::to_string(time.now())); };
+        };
+        RestartOnChangeTimer slow(time, 300, true, record("slow"));
+        RestartOnChangeTimer fast(time, 200, true, record("fast"));
+        RestartOnChangeTimer same(time, 300, true, record("same"));
+        // Stops itself: fires once.
+        std::unique_ptr<RestartOnChangeTimer> once;
+        once = std::make_unique<RestartOnChangeTimer>(time, 250, true, [&] {
+            fired.push_back("once@" + std::to_string(time.now()));
+            once->setEnabled(false);
+        });
+        time.advance(600);
+        QCOMPARE(fired, (std::vector<std::string>{"fast@200", "once@250", "slow@300", "same@300",
+                                                  "fast@400", "slow@600", "same@600", "fast@600"}));
+        QCOMPARE(time.now(), std::int64_t(600));
+        QCOMPARE(fast.remainingTime(), 200);
     }
 
     void greetingByTheHour() {
@@ -82,10 +181,32 @@ private slots:
         fixture.start();
         TForm1& form = fixture.form();
         QCOMPARE(form.conversation.DATA.size(), std::size_t(10));
-        QTRY_COMPARE_WITH_TIMEOUT(form.Memo1->toPlainText(), QStringLiteral("Good afternoon."),
-                                  3000);
+        QCOMPARE(form.Timer1->remainingTime(), 500);
+        fixture.time->advance(499);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Messages will appear here."));
+        fixture.time->advance(1);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Good afternoon."));
+        QCOMPARE(fixture.spoken(), std::vector<std::string>{"Good afternoon."});
         QVERIFY(!form.Timer1->enabled());
+        QCOMPARE(form.Timer1->interval(), 20000);
+        QCOMPARE(form.Timer4->remainingTime(), 3600000);
         QCOMPARE(QApplication::focusWidget(), form.Memo2);
+    }
+
+    void greetingWaitsForTheFirstLoad() {
+        Form1Fixture fixture(Form1Fixture::Options{.speechAvailable = true, .show = false});
+        fixture.start();
+        TForm1& form = fixture.form();
+        // Timer1 fires every half second, but greets only once the window was shown.
+        fixture.time->advance(1500);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Messages will appear here."));
+        QVERIFY(fixture.spoken().empty());
+        QVERIFY(form.Timer1->enabled());
+        QCOMPARE(form.Timer1->remainingTime(), 500);
+        fixture.showAndActivate();
+        fixture.time->advance(500);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Good morning."));
+        QVERIFY(!form.Timer1->enabled());
     }
 
     void greetingWithSpeechOffIsOnlyShown() {
@@ -108,6 +229,24 @@ private slots:
         QVERIFY(fixture.form().Timer3->enabled());
     }
 
+    void subjectExpiresFiveMinutesAfterTheLastKeyPress() {
+        Form1Fixture fixture;
+        fixture.start();
+        TForm1& form = fixture.form();
+        form.Timer1Timer();
+        fixture.type("who are you", true);
+        QCOMPARE(form.conversation.SUBJECTS, std::string("s=bio.sbj"));
+        fixture.time->advance(200000);
+        // A key press restarts the count.
+        QTest::keyClick(form.Memo2, Qt::Key_A);
+        fixture.time->advance(299999);
+        QCOMPARE(form.conversation.SUBJECTS, std::string("s=bio.sbj"));
+        fixture.time->advance(1);
+        QCOMPARE(form.conversation.SUBJECTS, std::string());
+        QVERIFY(form.Timer3->enabled());
+        QCOMPARE(form.Timer3->remainingTime(), 300000);
+    }
+
     void hourlyReseedAppendsAndSavesTheSeedEachTime() {
         Form1Fixture fixture;
         fixture.start();
@@ -122,6 +261,24 @@ private slots:
         // The appended copies are not loaded records until the next activation.
         QCOMPARE(form.conversation.NUMOFLINES, 9);
         QCOMPARE(QApplication::focusWidget(), form.Memo2);
+    }
+
+    void reseedEveryHourAfterTheGreeting() {
+        Form1Fixture fixture;
+        fixture.start();
+        TForm1& form = fixture.form();
+        fixture.time->advance(500);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Good morning."));
+        const std::vector<std::string> seed(seedRecords().begin(), seedRecords().end());
+        fixture.time->advance(3599999);
+        QVERIFY(fixture.dataRecords() == seed);
+        fixture.time->advance(1);
+        std::vector<std::string> twice = seed;
+        twice.insert(twice.end(), seed.begin(), seed.end());
+        QVERIFY(fixture.dataRecords() == twice);
+        QVERIFY(fixture.lines("memory.txt") == twice);
+        QVERIFY(form.Timer4->enabled());
+        QCOMPARE(form.Timer4->remainingTime(), 3600000);
     }
 
     void randomMessagesWhileChecked() {
@@ -174,8 +331,18 @@ private slots:
         form.MenuItem3->trigger();
         fixture.type("hello", true);
         QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Hi."));
-        QTRY_COMPARE_WITH_TIMEOUT(form.Memo1->toPlainText(), QStringLiteral("Never give up."),
-                                  8000);
+        const int delay = form.Timer2->interval();
+        QVERIFY(delay >= 1000 && delay < 6000);
+        QCOMPARE(form.Timer2->remainingTime(), delay);
+        fixture.time->advance(delay - 1);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Hi."));
+        fixture.time->advance(1);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Never give up."));
+        QCOMPARE(QString::fromStdString(fixture.spoken().back()), QStringLiteral("Never give up."));
+        // The next one comes 2 to 32 seconds later.
+        QVERIFY(form.Timer2->enabled());
+        QVERIFY(form.Timer2->interval() >= 2000 && form.Timer2->interval() < 32000);
+        QCOMPARE(form.Timer2->remainingTime(), form.Timer2->interval());
     }
 };
 
