@@ -1,14 +1,11 @@
 #include "app/version.h"
 
 #include "speech/speaker.h"
+#include "windows/program_version.h"
 
 #include <QtGlobal>
 
 namespace ilvea {
-
-const char* programVersion() {
-    return ILVEA_VERSION;
-}
 
 std::string versionReport() {
     return std::string("Ilvea ") + programVersion() + "\nQt " + qVersion() + "\nespeak-ng " +

@@ -3,9 +3,6 @@
 
 namespace ilvea {
 
-// "1.54": the version the window caption and --version show.
-const char* programVersion();
-
 // What --version prints: Ilvea's version and those of Qt and espeak-ng, one a line.
 std::string versionReport();
 

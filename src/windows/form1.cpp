@@ -8,6 +8,7 @@
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
+#include "windows/program_version.h"
 #include "windows/restart_on_change_timer.h"
 #include "windows/text_box_style.h"
 #include "windows/window_host.h"
@@ -81,7 +82,7 @@ TForm1::Environment TForm1::defaultEnvironment() {
 
 TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     registerBuiltInResources();
-    setWindowTitle(QStringLiteral("Ilvea (V1.54)"));
+    setWindowTitle(QStringLiteral("Ilvea (V%1)").arg(QLatin1String(programVersion())));
     buildLayout();
     buildMenu();
     // The client area is 617 x 312 below the menu bar, at its laid-out place.
