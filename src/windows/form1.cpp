@@ -30,7 +30,6 @@
 #include <QTime>
 #include <QVBoxLayout>
 #include <chrono>
-#include <exception>
 #include <stdexcept>
 
 // The built-in picture lives in a static library; its resource has to be
