@@ -1,0 +1,262 @@
+// Turns with random inputs on memories of several shapes (Zipf-like, Zipf with
+// every line ten times, mostly unique words, the dialogue generator's) at 100k
+// and 1M records, and 10M when ILVEA_BENCH_10M=1 is set (it needs several GB and
+// minutes). Each benchmark loads its memory as an activation does, plays one
+// seeded sequence of inputs and reports single-turn percentiles: the first two
+// turns after the load apart (the first scans, the second builds the index),
+// the later ones as p50/p90/p99/max. Up to 1M, some of the turns are also played
+// through the literal reference scoring, which must give the same results, and
+// its times are reported beside. A table of all rows is printed at the end.
+
+#include "engine/turn.h"
+#include "memory_generator.h"
+#include "memory_shapes.h"
+#include "reference/literal_scoring.h"
+#include "reference/score_table.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ilvea::Conversation;
+using ilvea::bench::MemoryShape;
+using Clock = std::chrono::steady_clock;
+
+struct Size {
+    std::size_t records;
+    const char* label;
+    std::size_t turns;        // steady turns timed through the index
+    std::size_t literalTurns; // of those, also played through the literal scoring
+};
+constexpr Size kSizes[] = {
+    {100'000, "100k", 1000, 40}, {1'000'000, "1M", 400, 8}, {10'000'000, "10M", 200, 0}};
+constexpr MemoryShape kShapes[] = {MemoryShape::Zipf, MemoryShape::ZipfRepeated,
+                                   MemoryShape::Unique, MemoryShape::Dialogue};
+
+class NullHost : public ilvea::TurnHost {
+public:
+    void trace(std::string_view line) override { lines.emplace_back(line); }
+    void showPicture(const fs::path&) override {}
+    void showMessage(std::string_view) override {}
+    void pumpMessages() override {}
+    void speak(std::string_view) override {}
+    void reportError(std::string_view) override {}
+    std::uint32_t randomBelow(std::uint32_t bound) override { return random_() % bound; }
+
+    std::vector<std::string> lines;
+
+private:
+    std::mt19937 random_{7};
+};
+
+// One memory on disk at a time: ten million records of four shapes would not fit
+// comfortably in a temporary directory.
+class MemoryFile {
+public:
+    const fs::path& directory(MemoryShape shape, std::size_t records) {
+        if (made_ && shape_ == shape && records_ == records)
+            return dir_;
+        root_.reset();
+        root_ = std::make_unique<ilvea::bench::TemporaryDirectory>();
+        dir_ = root_->path();
+        ilvea::bench::writeShapedMemory(dir_ / "memory.txt", shape, records,
+                                        20261214u + records + static_cast<unsigned>(shape));
+        fs::copy_file(fs::path(ILVEA_SAMPLE_DATA_DIR) / "replacements.txt",
+                      dir_ / "replacements.txt");
+        made_ = true;
+        shape_ = shape;
+        records_ = records;
+        return dir_;
+    }
+
+private:
+    std::unique_ptr<ilvea::bench::TemporaryDirectory> root_;
+    fs::path dir_;
+    bool made_ = false;
+    MemoryShape shape_ = MemoryShape::Zipf;
+    std::size_t records_ = 0;
+};
+
+MemoryFile& memoryFile() {
+    static MemoryFile file;
+    return file;
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void indexedTurn(Conversation& c, const std::string& text, NullHost& host) {
+    std::string INPUT = ilvea::normaliseInput(c, text);
+    INPUT = ilvea::handlePictureRequest(std::move(INPUT), host);
+    ilvea::scoreAndCollect(c, INPUT, host);
+    benchmark::DoNotOptimize(ilvea::composeReply(c, host));
+}
+
+void literalTurn(Conversation& c, ilvea::reference::ScoreTable& SCORE, const std::string& text,
+                 NullHost& host) {
+    std::string INPUT = ilvea::normaliseInput(c, text);
+    INPUT = ilvea::handlePictureRequest(std::move(INPUT), host);
+    ilvea::reference::resetLoadedScores(c, SCORE);
+    ilvea::reference::scoreAndCollect(c, SCORE, INPUT, host);
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty())
+        return 0;
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(at, sorted.size() - 1)];
+}
+
+struct Row {
+    std::string name;
+    double first = 0, second = 0, p50 = 0, p90 = 0, p99 = 0, max = 0;
+    double literalP50 = 0, literalMax = 0;
+    std::size_t turns = 0, literalTurns = 0;
+    double candidates = 0;
+    double residentPerFile = 0;
+};
+
+std::vector<Row>& rows() {
+    static std::vector<Row> all;
+    return all;
+}
+
+void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
+    Row row;
+    row.name = std::string(ilvea::bench::shapeName(shape)) + "/" + size.label;
+    for (auto _ : state) {
+        const fs::path& dir = memoryFile().directory(shape, size.records);
+        const std::size_t residentBefore = ilvea::bench::statusBytes("VmRSS:");
+        auto c = std::make_unique<Conversation>();
+        fs::current_path(dir);
+        ilvea::reloadFromDataFiles(*c);
+
+        ilvea::bench::InputDrawer drawer(0xbe7c4 + size.records);
+        const auto draw = [&] {
+            return drawer.draw(c->DATA.size(), [&](std::size_t i) { return c->DATA[i]; });
+        };
+        NullHost host;
+        ilvea::reference::ScoreTable SCORE;
+        std::vector<double> times;
+        std::vector<double> literalTimes;
+        double candidates = 0;
+        const std::size_t literalEvery =
+            size.literalTurns == 0 ? 0 : std::max<std::size_t>(1, size.turns / size.literalTurns);
+        for (std::size_t turn = 0; turn < size.turns + 2; ++turn) {
+            const std::string text = draw();
+            const std::string subjectBefore = c->SUBJECTS;
+            const auto historyBefore = c->TRACKSUBJECT;
+            host.lines.clear();
+            const auto start = Clock::now();
+            indexedTurn(*c, text, host);
+            const double ms = msSince(start);
+            if (turn == 0)
+                row.first = ms;
+            else if (turn == 1)
+                row.second = ms;
+            else
+                times.push_back(ms);
+            candidates += static_cast<double>(c->THERESULTS.size());
+
+            const std::size_t steady = turn - 2;
+            if (turn < 2 || literalEvery == 0 || steady % literalEvery != 0 ||
+                literalTimes.size() >= size.literalTurns)
+                continue;
+            // The same turn again from the same state, the literal way.
+            const std::vector<std::string> results = c->THERESULTS;
+            const std::vector<std::string> traces = host.lines;
+            const std::string subjectAfter = c->SUBJECTS;
+            const auto historyAfter = c->TRACKSUBJECT;
+            c->SUBJECTS = subjectBefore;
+            c->TRACKSUBJECT = historyBefore;
+            NullHost literal;
+            const auto literalStart = Clock::now();
+            literalTurn(*c, SCORE, text, literal);
+            literalTimes.push_back(msSince(literalStart));
+            if (c->THERESULTS != results || literal.lines != traces ||
+                c->TRACKSUBJECT != historyAfter) {
+                state.SkipWithError(
+                    ("literal and indexed scoring disagree on '" + text + "'").c_str());
+                return;
+            }
+            c->SUBJECTS = subjectAfter;
+        }
+        const auto fileBytes = static_cast<double>(fs::file_size(dir / "memory.txt"));
+        row.residentPerFile =
+            static_cast<double>(ilvea::bench::statusBytes("VmRSS:") - residentBefore) / fileBytes;
+        std::sort(times.begin(), times.end());
+        std::sort(literalTimes.begin(), literalTimes.end());
+        row.p50 = percentile(times, 0.5);
+        row.p90 = percentile(times, 0.9);
+        row.p99 = percentile(times, 0.99);
+        row.max = times.empty() ? 0 : times.back();
+        row.turns = times.size();
+        row.literalP50 = percentile(literalTimes, 0.5);
+        row.literalMax = literalTimes.empty() ? 0 : literalTimes.back();
+        row.literalTurns = literalTimes.size();
+        row.candidates = candidates / static_cast<double>(size.turns + 2);
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = row.first;
+    state.counters["second_ms"] = row.second;
+    state.counters["p50_ms"] = row.p50;
+    state.counters["p90_ms"] = row.p90;
+    state.counters["p99_ms"] = row.p99;
+    state.counters["max_ms"] = row.max;
+    state.counters["literal_p50_ms"] = row.literalP50;
+    state.counters["literal_max_ms"] = row.literalMax;
+    state.counters["candidates"] = row.candidates;
+    state.counters["rss_per_file"] = row.residentPerFile;
+    rows().push_back(row);
+}
+
+void printTable() {
+    if (rows().empty())
+        return;
+    std::printf("\n%-16s %7s %9s %9s %9s %9s %9s %9s %9s %9s %6s %6s\n", "shape/size", "turns",
+                "first", "second", "p50", "p90", "p99", "max", "lit_p50", "lit_max", "lit_n",
+                "rss/f");
+    for (const Row& r : rows())
+        std::printf("%-16s %7zu %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %9.1f %9.1f %6zu %6.2f\n",
+                    r.name.c_str(), r.turns, r.first, r.second, r.p50, r.p90, r.p99, r.max,
+                    r.literalP50, r.literalMax, r.literalTurns, r.residentPerFile);
+    std::printf("(milliseconds per turn; lit = the literal reference on a sample of the same "
+                "turns; rss/f = resident growth over the file size)\n");
+}
+
+void registerAll() {
+    const char* huge = std::getenv("ILVEA_BENCH_10M");
+    for (const Size& size : kSizes) {
+        if (size.records >= 10'000'000 && !(huge && std::string(huge) == "1"))
+            continue;
+        for (const MemoryShape shape : kShapes)
+            benchmark::RegisterBenchmark(
+                (std::string("random_turns/") + ilvea::bench::shapeName(shape) + "/" + size.label)
+                    .c_str(),
+                BM_RandomTurns, shape, size)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerAll();
+    const int status = ilvea::bench::runBenchmarks(argc, argv);
+    printTable();
+    return status;
+}
