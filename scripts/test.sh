@@ -19,16 +19,15 @@ unset DISPLAY WAYLAND_DISPLAY
 step() { printf '\n==== %s (%s)\n' "$*" "$(date +%H:%M:%S)"; }
 
 step "Release build in $build"
-# -O2 as Debian builds packages: GCC 12 at -O3 warns falsely (-Wrestrict) in std::string code.
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=ON -DILVEA_SANITIZE=OFF
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DILVEA_WERROR=ON \
+  -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=ON -DILVEA_SANITIZE=OFF
 cmake --build "$build"
 
 step "tests (Release)"
 ctest --test-dir "$build" --output-on-failure
 
 step "sanitizer build in $asan"
-cmake -S "$repo" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$repo" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DILVEA_WERROR=ON \
   -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=OFF -DILVEA_SANITIZE=ON
 cmake --build "$asan"
 
@@ -46,7 +45,7 @@ UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
 fuzz="${ILVEA_FUZZ_BUILD_DIR:-$repo/build-fuzz}"
 step "fuzz build (clang) in $fuzz"
 cmake -S "$repo" -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DILVEA_BUILD_FUZZ=ON -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=OFF -DILVEA_SANITIZE=OFF
+  -DILVEA_WERROR=ON -DILVEA_BUILD_FUZZ=ON -DILVEA_BUILD_TESTS=ON -DILVEA_BUILD_BENCH=OFF -DILVEA_SANITIZE=OFF
 cmake --build "$fuzz" --target fuzz_scoring
 
 step "fuzzing: indexed scoring against the literal one (60 s)"
