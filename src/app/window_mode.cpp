@@ -1,10 +1,13 @@
 #include "app/window_mode.h"
 
+#include "app/termination_signals.h"
 #include "windows/application.h"
 #include "windows/form1.h"
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <unistd.h>
 
 namespace ilvea {
 
@@ -13,6 +16,16 @@ int runWindow(int& argc, char** argv) {
     TForm1 form;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ilvea/builtin.jpg")));
     form.show();
+    // Logging out, Ctrl-C in the terminal: closed as by the close button, which saves.
+    catchTerminationSignals();
+    QSocketNotifier terminated(terminationFd(), QSocketNotifier::Read);
+    QObject::connect(&terminated, &QSocketNotifier::activated, [&] {
+        char bytes[16];
+        while (::read(terminationFd(), bytes, sizeof bytes) > 0) {
+        }
+        const bool closed = form.close();
+        QCoreApplication::exit(closed ? 0 : 1);
+    });
     return app.exec();
 }
 

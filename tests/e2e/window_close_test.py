@@ -1,8 +1,10 @@
 """Closing the main window with the window manager's close control after a
-turn: the program ends with exit code 0 and the learnt record is saved, even
-though "Exit" was never chosen."""
+turn, or ending the program with SIGTERM (logging out) or SIGHUP: the program
+ends with exit code 0 and the learnt record is saved once, even though "Exit"
+was never chosen."""
 
 import os
+import signal
 import subprocess
 import sys
 
@@ -11,7 +13,7 @@ from ilvea_x import Ilvea, log, main, read_bytes, wait_for
 binary, fixture, picture = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
-def test():
+def chat_then_end(end):
     ilvea = Ilvea(binary, fixture, extra_files=[picture])
     try:
         ilvea.start()
@@ -20,8 +22,7 @@ def test():
         wait_for("the reply", lambda: ilvea.messages() == "Of course not.")
         wait_for("the input box to be emptied", lambda: ilvea.your_message() == "")
 
-        log("close the window through the window manager")
-        subprocess.run(["wmctrl", "-c", ilvea.frame.name], check=True, timeout=10)
+        end(ilvea)
         code = ilvea.wait_exit()
         assert code == 0, "exit code %d; stderr:\n%s" % (code, ilvea.stderr_text())
 
@@ -33,6 +34,23 @@ def test():
         assert log_txt == b"user input:=  Is the world flat   bots response:= of course not\r\n", log_txt
     finally:
         ilvea.cleanup()
+
+
+def close_through_window_manager(ilvea):
+    log("close the window through the window manager")
+    subprocess.run(["wmctrl", "-c", ilvea.frame.name], check=True, timeout=10)
+
+
+def send(signal_number):
+    def end(ilvea):
+        log("send", signal.Signals(signal_number).name)
+        ilvea.process.send_signal(signal_number)
+    return end
+
+
+def test():
+    for end in (close_through_window_manager, send(signal.SIGTERM), send(signal.SIGHUP)):
+        chat_then_end(end)
 
 
 main(test)
