@@ -16,20 +16,6 @@ std::string answerSide(std::string_view line) {
     return trim(replaceAll(line, questionSide(line), ""));
 }
 
-std::string questionText(std::string_view line) {
-    std::string padded;
-    padded.reserve(line.size() + 2);
-    padded.push_back(' ');
-    padded.append(line);
-    padded.push_back(' ');
-    std::size_t cut = position(padded, " s=");
-    if (cut == 0)
-        cut = position(padded, " ~ ");
-    // The position is 1-based and points at the space, so the first `cut` bytes keep it.
-    padded.resize(cut);
-    return padded;
-}
-
 std::string subjectOf(std::string_view line) {
     // Cutting again is harmless when the caller already passes the question side.
     const std::string side = questionSide(line);

@@ -14,11 +14,6 @@ std::string questionSide(std::string_view line);
 // from the line, the rest trimmed. A line without "~" is its whole (trimmed) self.
 std::string answerSide(std::string_view line);
 
-// Scoring's question text: the padded line (" " + line + " ") cut just before
-// the first " s=" plus one byte (it keeps the space), else before the first " ~ "
-// plus one, else empty. It starts and ends with a space.
-std::string questionText(std::string_view line);
-
 // The subject that reply composition reads from a question side: from the first
 // "s=" up to the first ".sbj", with ".sbj" appended (".sbj" alone when the end
 // is missing or before the start). Empty when the question side holds no "s=".

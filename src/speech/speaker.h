@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ilvea {
 
@@ -18,12 +17,6 @@ public:
 class SilentSpeaker final : public Speaker {
 public:
     void speak(std::string_view) override {}
-};
-
-class RecordingSpeaker final : public Speaker {
-public:
-    void speak(std::string_view text) override { spoken.emplace_back(text); }
-    std::vector<std::string> spoken;
 };
 
 // Opens espeak-ng with the default voice and audio output. Throws

@@ -2,6 +2,7 @@
 #include "knowledge/seed.h"
 #include "knowledge/write_failure.h"
 #include "speech/speaker.h"
+#include "support/recording_speaker.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 namespace ilvea {
 namespace {
 
+using test::RecordingSpeaker;
 using test::TempDataDir;
 
 std::vector<std::string> linesOf(const std::string& text) {

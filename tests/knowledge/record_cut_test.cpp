@@ -1,9 +1,12 @@
 #include "knowledge/record_cut.h"
+#include "reference/question_text.h"
 
 #include <gtest/gtest.h>
 
 namespace ilvea {
 namespace {
+
+using reference::questionText;
 
 struct CutCase {
     const char* line;

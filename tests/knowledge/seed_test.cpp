@@ -1,11 +1,14 @@
 #include "knowledge/record_cut.h"
 #include "knowledge/record_list.h"
 #include "knowledge/seed.h"
+#include "reference/question_text.h"
 
 #include <gtest/gtest.h>
 
 namespace ilvea {
 namespace {
+
+using reference::questionText;
 
 struct SeedLine {
     const char* record;

@@ -1,6 +1,6 @@
 #include "form1_fixture.h"
 
-#include "speech/speaker.h"
+#include "support/recording_speaker.h"
 #include "window_test_main.h"
 
 #include <QApplication>

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace ilvea {
-class RecordingSpeaker;
-}
-
 namespace ilvea::test {
+
+class RecordingSpeaker;
 
 class Form1Fixture {
 public:

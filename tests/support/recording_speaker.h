@@ -1,0 +1,19 @@
+#pragma once
+// A Speaker that keeps every text it is asked to speak, in order.
+
+#include "speech/speaker.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ilvea::test {
+
+class RecordingSpeaker final : public Speaker {
+public:
+    void speak(std::string_view text) override;
+
+    std::vector<std::string> spoken;
+};
+
+} // namespace ilvea::test
