@@ -40,6 +40,17 @@ struct Size {
 };
 constexpr Size kSizes[] = {
     {100'000, "100k", 1000, 40}, {1'000'000, "1M", 400, 8}, {10'000'000, "10M", 200, 0}};
+// Inputs that were slow on memories whose commonest words stand in half the
+// questions: one very common word, and common words with a rare or unknown one.
+constexpr const char* kHardInputs[] = {"i",
+                                       "you",
+                                       "the",
+                                       "i you",
+                                       "sad are i is",
+                                       "where he mososo",
+                                       "you i have i",
+                                       "what is the",
+                                       "i you the is a to"};
 constexpr MemoryShape kShapes[] = {MemoryShape::Zipf, MemoryShape::ZipfRepeated,
                                    MemoryShape::Unique, MemoryShape::Dialogue};
 
@@ -125,6 +136,8 @@ struct Row {
     std::size_t turns = 0, literalTurns = 0;
     double candidates = 0;
     double residentPerFile = 0;
+    double hardP50 = 0, hardMax = 0;
+    std::string slowestHard;
 };
 
 std::vector<Row>& rows() {
@@ -151,8 +164,16 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
         std::vector<double> times;
         std::vector<double> literalTimes;
         double candidates = 0;
+        // ILVEA_BENCH_SLOWEST=1 prints the slowest turns' inputs.
+        const bool showSlow = std::getenv("ILVEA_BENCH_SLOWEST") != nullptr;
+        std::vector<std::pair<double, std::string>> slow;
+        // ILVEA_BENCH_LITERAL=0 leaves the literal scoring out (for profiling).
+        const char* literalWanted = std::getenv("ILVEA_BENCH_LITERAL");
+        const bool literalOn = !(literalWanted && std::string(literalWanted) == "0");
         const std::size_t literalEvery =
-            size.literalTurns == 0 ? 0 : std::max<std::size_t>(1, size.turns / size.literalTurns);
+            size.literalTurns == 0 || !literalOn
+                ? 0
+                : std::max<std::size_t>(1, size.turns / size.literalTurns);
         for (std::size_t turn = 0; turn < size.turns + 2; ++turn) {
             const std::string text = draw();
             const std::string subjectBefore = c->SUBJECTS;
@@ -167,6 +188,9 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
                 row.second = ms;
             else
                 times.push_back(ms);
+            if (turn >= 2 && showSlow)
+                slow.push_back({ms, text + " [" + subjectBefore + "] -> " +
+                                        std::to_string(c->THERESULTS.size())});
             candidates += static_cast<double>(c->THERESULTS.size());
 
             const std::size_t steady = turn - 2;
@@ -192,9 +216,30 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
             }
             c->SUBJECTS = subjectAfter;
         }
+        // The hard inputs, each a few times, after the random ones.
+        std::vector<double> hardTimes;
+        double slowest = 0;
+        for (int round = 0; round < 3; ++round)
+            for (const char* text : kHardInputs) {
+                host.lines.clear();
+                const auto start = Clock::now();
+                indexedTurn(*c, text, host);
+                hardTimes.push_back(msSince(start));
+                if (hardTimes.back() > slowest) {
+                    slowest = hardTimes.back();
+                    row.slowestHard = text;
+                }
+            }
+        std::sort(hardTimes.begin(), hardTimes.end());
+        row.hardP50 = percentile(hardTimes, 0.5);
+        row.hardMax = hardTimes.back();
         const auto fileBytes = static_cast<double>(fs::file_size(dir / "memory.txt"));
         row.residentPerFile =
             static_cast<double>(ilvea::bench::statusBytes("VmRSS:") - residentBefore) / fileBytes;
+        std::sort(slow.rbegin(), slow.rend());
+        for (std::size_t k = 0; k < slow.size() && k < 8; ++k)
+            std::fprintf(stderr, "%s slow: %.3f ms '%s'\n", row.name.c_str(), slow[k].first,
+                         slow[k].second.c_str());
         std::sort(times.begin(), times.end());
         std::sort(literalTimes.begin(), literalTimes.end());
         row.p50 = percentile(times, 0.5);
@@ -219,6 +264,8 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
     state.counters["literal_p50_ms"] = row.literalP50;
     state.counters["literal_max_ms"] = row.literalMax;
     state.counters["candidates"] = row.candidates;
+    state.counters["hard_p50_ms"] = row.hardP50;
+    state.counters["hard_max_ms"] = row.hardMax;
     state.counters["rss_per_file"] = row.residentPerFile;
     rows().push_back(row);
 }
@@ -226,13 +273,15 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
 void printTable() {
     if (rows().empty())
         return;
-    std::printf("\n%-16s %7s %9s %9s %9s %9s %9s %9s %9s %9s %6s %6s\n", "shape/size", "turns",
-                "first", "second", "p50", "p90", "p99", "max", "lit_p50", "lit_max", "lit_n",
-                "rss/f");
+    std::printf("\n%-16s %7s %9s %9s %9s %9s %9s %9s %9s %9s %6s %6s %9s %9s  %s\n", "shape/size",
+                "turns", "first", "second", "p50", "p90", "p99", "max", "lit_p50", "lit_max",
+                "lit_n", "rss/f", "hard_p50", "hard_max", "slowest hard input");
     for (const Row& r : rows())
-        std::printf("%-16s %7zu %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %9.1f %9.1f %6zu %6.2f\n",
+        std::printf("%-16s %7zu %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %9.1f %9.1f %6zu %6.2f %9.3f "
+                    "%9.3f  %s\n",
                     r.name.c_str(), r.turns, r.first, r.second, r.p50, r.p90, r.p99, r.max,
-                    r.literalP50, r.literalMax, r.literalTurns, r.residentPerFile);
+                    r.literalP50, r.literalMax, r.literalTurns, r.residentPerFile, r.hardP50,
+                    r.hardMax, r.slowestHard.c_str());
     std::printf("(milliseconds per turn; lit = the literal reference on a sample of the same "
                 "turns; rss/f = resident growth over the file size)\n");
 }

@@ -111,6 +111,10 @@ void Planner::scoreThroughIndex(ScoreIndex& index, const RecordList& data, const
               [](const Cursor& a, const Cursor& b) { return a.records.size() < b.records.size(); });
     BestRecords probe = best;
     scoreStream({wordLists.front().records}, lists, first, end, 2048, 0, index, inputLength, probe);
+    // So do some of the subject's records: with a common word they often give a
+    // score above what the bonuses alone give, which lets the walk count words.
+    if (!subjectRecords.empty())
+        scoreStream({subjectRecords}, lists, first, end, 2048, 0, index, inputLength, probe);
     const std::int32_t floor = probe.best;
 
     // A record holding only the most common words, whose points together stay below

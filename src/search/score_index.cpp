@@ -31,6 +31,7 @@ void addToList(TokenTable& table, std::vector<std::vector<std::uint32_t>>& lists
 void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t first,
                 std::size_t end) {
     shard.questionLength.reserve(shard.questionLength.size() + (end - first));
+    shard.lengthCodes.reserve(shard.lengthCodes.size() + (end - first));
     for (std::size_t record = first; record < end; ++record)
         shard.add(static_cast<std::uint32_t>(record), data.at(record));
 }
@@ -40,6 +41,7 @@ void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t fi
 void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
     const std::size_t length = questionLengthOf(line);
     questionLength.push_back(static_cast<std::uint32_t>(length));
+    lengthCodes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(length, kLongQuestion)));
 
     forEachQuestionWord(line, length, [&](std::string_view token, std::uint64_t hash) {
         const std::uint32_t id = tokens.intern(token, hash);
@@ -86,6 +88,7 @@ void ScoreIndex::Shard::append(const Shard& later) {
     }
     questionLength.insert(questionLength.end(), later.questionLength.begin(),
                           later.questionLength.end());
+    lengthCodes.insert(lengthCodes.end(), later.lengthCodes.begin(), later.lengthCodes.end());
     marked.insert(marked.end(), later.marked.begin(), later.marked.end());
 }
 
@@ -100,6 +103,7 @@ bool ScoreIndex::isOf(const RecordList& data) const {
 }
 
 void ScoreIndex::sync(const RecordList& data) {
+    usesBeforeTurn_ = bitsUses_;
     if (data.generation() != generation_ || data.size() < indexedCount()) {
         clear();
         generation_ = data.generation();
@@ -129,9 +133,19 @@ const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
     // Worth its n/8 bytes only when the word is in at least one record of 64.
     if (records.size() < 1024 || records.size() * 64 < count)
         return nullptr;
-    if (wordBits_.size() >= 64 && wordBits_.find(id) == wordBits_.end())
-        wordBits_.clear();
+    // Many common words come and go over a run: the one unused longest makes room.
+    constexpr std::size_t kKeptTables = 128;
+    // Tables handed out since the last sync (this turn's) stay, however many.
+    if (wordBits_.size() >= kKeptTables && wordBits_.find(id) == wordBits_.end()) {
+        auto oldest = wordBits_.begin();
+        for (auto it = wordBits_.begin(); it != wordBits_.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        if (oldest->second.lastUse <= usesBeforeTurn_)
+            wordBits_.erase(oldest);
+    }
     WordBits& entry = wordBits_[id];
+    entry.lastUse = ++bitsUses_;
     if (entry.coveredRecords < count) {
         entry.bits.resize((count + 63) / 64, 0);
         // The list is sorted, so the records not yet covered are at its end.

@@ -27,12 +27,18 @@ class RecordList;
 class ScoreIndex {
 public:
     // Brings the index up to date with `data`: records appended since the last
-    // call are added; a list whose content was replaced is indexed afresh.
+    // call are added; a list whose content was replaced is indexed afresh. Called
+    // once a turn: the bit tables handed out after it stay valid until the next.
     void sync(const RecordList& data);
 
     // Length of the record's question text (its padded line cut before the
     // first " s=", else before the first " ~ ", else empty).
     std::uint32_t questionLength(std::size_t record) const { return main_.questionLength[record]; }
+
+    // The question lengths again, one byte a record, kLongQuestion for any from
+    // there on: 64 records are compared with the input's length at once.
+    static constexpr std::uint8_t kLongQuestion = 255;
+    const std::uint8_t* lengthCodes() const { return main_.lengthCodes.data(); }
 
     // Records (ascending) whose question text holds `token` between spaces.
     // Empty when no record holds it.
@@ -66,6 +72,7 @@ public:
         TokenTable tokens;
         std::vector<std::vector<std::uint32_t>> postings;
         std::vector<std::uint32_t> questionLength;
+        std::vector<std::uint8_t> lengthCodes;
         std::vector<std::uint32_t> marked;
         // Every ".sbj" in a record, keyed by the text from the last "=" before it
         // to its end ("=bio.sbj"): a record can contain a subject only if it has
@@ -92,10 +99,13 @@ private:
     std::unordered_map<std::string, SubjectRecords> subjects_;
 
     struct WordBits {
+        std::uint64_t lastUse = 0;
         std::size_t coveredRecords = 0;
         std::vector<std::uint64_t> bits;
     };
     std::unordered_map<std::uint32_t, WordBits> wordBits_;
+    std::uint64_t bitsUses_ = 0;
+    std::uint64_t usesBeforeTurn_ = 0; // bitsUses_ at the last sync
 };
 
 } // namespace ilvea

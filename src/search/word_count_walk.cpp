@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ilvea::scoring {
 
 namespace {
@@ -111,6 +115,56 @@ std::uint32_t wordsFor(std::int32_t points) {
                : static_cast<std::uint32_t>((points + kWordPoints - 1) / kWordPoints);
 }
 
+// Which of 64 records have a question text whose length is within the tolerance
+// of the input's, so that they lose no points for it.
+class NearLengths {
+public:
+    NearLengths(const ScoreIndex& index, std::size_t inputLength)
+        : index_(index), inputLength_(inputLength), count_(index.indexedCount()),
+          low_(inputLength > 0 ? inputLength - 1 : 0), high_(inputLength + 1) {}
+
+    // Those of `asked` (records of 64-record word `word`) that are near.
+    std::uint64_t mask(std::size_t word, std::uint64_t asked) const {
+        const std::size_t base = word << 6;
+        if (high_ < ScoreIndex::kLongQuestion && base + 64 <= count_)
+            return asked & codesInRange(index_.lengthCodes() + base);
+        std::uint64_t near = 0;
+        for (std::uint64_t left = asked; left != 0; left &= left - 1) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(left));
+            if (score_rule::lengthPenalty(inputLength_, index_.questionLength(base | bit)) == 0)
+                near |= std::uint64_t{1} << bit;
+        }
+        return near;
+    }
+
+private:
+    // A bit for each of 64 length codes that lies in [low_, high_].
+    std::uint64_t codesInRange(const std::uint8_t* codes) const {
+        std::uint64_t near = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi8(static_cast<char>(low_));
+        const __m128i span = _mm_set1_epi8(static_cast<char>(high_ - low_));
+        for (int k = 0; k < 4; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 16 * k));
+            const __m128i above = _mm_sub_epi8(x, low);
+            const __m128i in = _mm_cmpeq_epi8(_mm_min_epu8(above, span), above);
+            near |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(in)))
+                    << (16 * k);
+        }
+#else
+        for (unsigned k = 0; k < 64; ++k)
+            if (codes[k] >= low_ && codes[k] <= high_)
+                near |= std::uint64_t{1} << k;
+#endif
+        return near;
+    }
+
+    const ScoreIndex& index_;
+    std::size_t inputLength_;
+    std::size_t count_;
+    std::size_t low_, high_;
+};
+
 } // namespace
 
 void scoreByWordCounts(const std::vector<Cursor>& words,
@@ -141,25 +195,30 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
             std::lower_bound(words[k].records.begin(), words[k].records.end(), first) -
             words[k].records.begin());
 
-    // How many words a record needs to reach the score to beat, with both bonuses,
-    // with the subject's, with the marker's, and with none.
+    // How many words a record needs to reach the score to beat, by the bonuses it
+    // holds (both, the subject's, the marker's, none) and by whether its question
+    // is near enough the input's length to escape the penalty (0) or not (1).
+    enum Bonuses { kBoth, kSubject, kMarker, kNone };
+    constexpr std::int32_t kBonus[4] = {kSubjectPoints + kMarkerPoints, kSubjectPoints,
+                                        kMarkerPoints, 0};
     std::int32_t target = 0;
-    std::uint32_t withBoth = 0, withSubject = 0, withMarker = 0, alone = 0;
+    std::uint32_t need[4][2] = {};
     const auto updateTarget = [&] {
         if (std::max(best.best, floor) == target)
             return;
         target = std::max(best.best, floor);
-        withBoth = wordsFor(target - kSubjectPoints - kMarkerPoints);
-        withSubject = wordsFor(target - kSubjectPoints);
-        withMarker = wordsFor(target - kMarkerPoints);
-        alone = wordsFor(target);
+        for (int b = 0; b < 4; ++b) {
+            need[b][0] = wordsFor(target - kBonus[b]);
+            need[b][1] = wordsFor(target - kBonus[b] - score_rule::kLengthPenalty);
+        }
     };
     updateTarget();
+    const NearLengths near(index, inputLength);
 
     const std::size_t firstWord = first >> 6;
     const std::size_t endWord = ((end - 1) >> 6) + 1;
     for (std::size_t runStart = firstWord; runStart < endWord; runStart += kRunWords) {
-        if (withBoth > allUnits)
+        if (need[kBoth][0] > allUnits)
             return;
         const std::size_t runEnd = std::min(runStart + kRunWords, endWord);
         counts.clear();
@@ -194,21 +253,36 @@ void scoreByWordCounts(const std::vector<Cursor>& words,
 
         for (std::size_t w = runStart; w < runEnd; ++w) {
             const std::size_t inRun = w - runStart;
-            std::uint64_t candidates = counts.atLeast(inRun, withBoth);
+            std::uint64_t range = ~std::uint64_t{0};
             if (w == firstWord)
-                candidates &= ~std::uint64_t{0} << (first & 63);
+                range &= ~std::uint64_t{0} << (first & 63);
             if (w + 1 == endWord && (end & 63) != 0)
-                candidates &= (std::uint64_t{1} << (end & 63)) - 1;
-            if (candidates == 0)
-                continue;
-            // Fewer words than a record could win with alone: it needs the bonuses
-            // that make up for them.
-            if (withSubject > withBoth)
-                candidates &= (subject.at(w) & marked.at(w)) | counts.atLeast(inRun, withSubject);
-            if (withMarker > withSubject)
-                candidates &= subject.at(w) | counts.atLeast(inRun, withMarker);
-            if (alone > withMarker)
-                candidates &= subject.at(w) | marked.at(w) | counts.atLeast(inRun, alone);
+                range &= (std::uint64_t{1} << (end & 63)) - 1;
+            // Records that reach the target whatever their length, and those that
+            // reach it only without the penalty: only these need their length.
+            std::uint64_t sure = 0, ifNear = 0;
+            const auto byBonuses = [&](std::uint64_t holders, Bonuses b) {
+                if (holders == 0)
+                    return;
+                const std::uint64_t enough = counts.atLeast(inRun, need[b][0]) & holders;
+                if (enough == 0)
+                    return;
+                const std::uint64_t despitePenalty =
+                    need[b][1] == need[b][0] ? enough : counts.atLeast(inRun, need[b][1]) & holders;
+                sure |= despitePenalty;
+                ifNear |= enough & ~despitePenalty;
+            };
+            const std::uint64_t s = subject.at(w);
+            const std::uint64_t m = marked.at(w);
+            byBonuses(range & ~s & ~m, kNone);
+            if ((s | m) & range) {
+                byBonuses(range & s & m, kBoth);
+                byBonuses(range & s & ~m, kSubject);
+                byBonuses(range & m & ~s, kMarker);
+            }
+            if (ifNear != 0)
+                ifNear &= near.mask(w, ifNear);
+            std::uint64_t candidates = sure | ifNear;
             while (candidates != 0) {
                 const auto bit = static_cast<unsigned>(std::countr_zero(candidates));
                 candidates &= candidates - 1;
