@@ -1,6 +1,7 @@
 #include "windows/form2.h"
 
 #include "knowledge/data_files.h"
+#include "knowledge/file_error.h"
 #include "windows/error_report.h"
 #include "windows/memory_editor_sort.h"
 #include "windows/memory_editor_text.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTextCursor>
+#include <functional>
 
 namespace ilvea {
 
@@ -132,14 +134,43 @@ void TForm2::MenuItem2Click() {
 
 void TForm2::loadMemoryBox() {
     // Read first: when the file cannot be read the box keeps its text.
-    MemoryText memory = decodeMemoryFile(readFileBytes(dataFile(kMemoryFile)));
+    const std::string bytes = readFileBytes(dataFile(kMemoryFile));
+    MemoryText memory = decodeMemoryFile(bytes);
     Memo1->setPlainText(memory.text);
     byteOrderMark_ = memory.byteOrderMark;
+    rememberFile(bytes);
+}
+
+void TForm2::rememberFile(std::string_view fileBytes) {
+    fileKnown_ = true;
+    fileSize_ = fileBytes.size();
+    fileHash_ = std::hash<std::string_view>()(fileBytes);
+}
+
+std::string TForm2::linesAddedSince() const {
+    std::string now;
+    try {
+        now = readFileBytes(dataFile(kMemoryFile));
+    } catch (const FileError&) {
+        return {}; // gone or unreadable: nothing of it to keep
+    }
+    // Learnt lines come whole, each ended by its line break.
+    if (!fileKnown_ || now.size() <= fileSize_ || now.back() != '\n' ||
+        std::hash<std::string_view>()(std::string_view(now).substr(0, fileSize_)) != fileHash_)
+        return {};
+    return now.substr(fileSize_);
 }
 
 void TForm2::saveMemoryBox() {
-    writeFileAtomically(dataFile(kMemoryFile),
-                        encodeMemoryFile(boxText(*Memo1->document()), byteOrderMark_));
+    std::string bytes = encodeMemoryFile(boxText(*Memo1->document()), byteOrderMark_);
+    // What the conversation learnt while the box held unsaved edits goes after them.
+    if (const std::string added = linesAddedSince(); !added.empty()) {
+        if (!bytes.empty() && bytes.back() != '\n')
+            bytes.append("\r\n");
+        bytes.append(added);
+    }
+    writeFileAtomically(dataFile(kMemoryFile), bytes);
+    rememberFile(bytes);
     Memo1->document()->setModified(false);
 }
 

@@ -3,6 +3,9 @@
 // search, sort and save. It works on the file only, never on the conversation.
 
 #include <QMainWindow>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 class QAction;
 class QChar;
@@ -42,8 +45,16 @@ protected:
 private:
     void loadMemoryBox();
     void saveMemoryBox();
+    // Remembers memory.txt as the box was last filled from it or saved to it.
+    void rememberFile(std::string_view fileBytes);
+    // The lines added to the end of memory.txt since then (the main window
+    // learns while the box keeps unsaved edits); empty when it was changed otherwise.
+    std::string linesAddedSince() const;
 
     bool byteOrderMark_ = false;
+    bool fileKnown_ = false;
+    std::size_t fileSize_ = 0;
+    std::size_t fileHash_ = 0;
 };
 
 } // namespace ilvea

@@ -205,6 +205,27 @@ private slots:
         QCOMPARE(editor.file(), QByteArray("a ~ b\r\nc ~ d"));
     }
 
+    // The main window appends what it learns to memory.txt while the box keeps
+    // its unsaved edits: saving the box keeps those lines after its text.
+    void linesLearntWhileEditsWereKeptAreSavedAfterTheBox() {
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("c ~ d");
+        QVERIFY(editor.awayAndBack());
+        editor.dir.write("memory.txt", "a ~ b\r\nlearnt ~ meanwhile\r\n");
+        QVERIFY(editor.awayAndBack());
+        QCOMPARE(editor.box(), QString("a ~ b\nc ~ d"));
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(), QByteArray("a ~ b\r\nc ~ d\r\nlearnt ~ meanwhile\r\n"));
+
+        // Saved once: the next save writes the box alone.
+        editor.form.show();
+        QVERIFY(editor.activate());
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(), QByteArray("a ~ b\r\nc ~ d\r\nlearnt ~ meanwhile\r\n"));
+        QVERIFY(reportedErrors().isEmpty());
+    }
+
     void withoutEditsComingBackReloadsTheFile() {
         Editor editor("a ~ b\r\n");
         QVERIFY(editor.activate());
