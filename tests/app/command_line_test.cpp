@@ -58,9 +58,10 @@ TEST(CommandLine, DisplayIsThereWhenAnyOfItsVariablesIsSet) {
         {{{"HOME", "/root"}}, false},
     };
     for (const auto& [variables, expected] : cases) {
-        const auto environment = [&variables](const char* name) -> const char* {
-            const auto found = variables.find(name);
-            return found == variables.end() ? nullptr : found->second.c_str();
+        // Named again: clang before 16 cannot capture a structured binding.
+        const auto environment = [&set = variables](const char* name) -> const char* {
+            const auto found = set.find(name);
+            return found == set.end() ? nullptr : found->second.c_str();
         };
         EXPECT_EQ(displayAvailable(environment), expected) << variables.size();
     }
