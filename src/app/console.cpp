@@ -1,93 +1,73 @@
 #include "app/console.h"
 
-#include "engine/turn.h"
-#include "knowledge/data_files.h"
+#include "engine/session.h"
 #include "speech/speaker.h"
 
 #include <ctime>
 #include <exception>
 #include <istream>
 #include <ostream>
-#include <random>
 #include <string>
 
 namespace ilvea {
 namespace {
 
-constexpr std::string_view kFarewell = "Thank you for chatting, good bye for now.";
-
-class ConsoleHost final : public TurnHost {
+class ConsoleHost final : public SessionHost {
 public:
-    explicit ConsoleHost(const ConsoleSession& session)
-        : session_(session), random_(session.seed) {}
+    ConsoleHost(const ConsoleSession& options, Session& session)
+        : options_(options), session_(session) {}
 
     void trace(std::string_view line) override {
-        if (session_.trace)
-            session_.err << line << '\n' << std::flush;
+        if (options_.trace)
+            options_.err << line << '\n' << std::flush;
     }
     // There is no picture box; the engine has already checked that the file exists.
     void showPicture(const std::filesystem::path&) override {}
     void showMessage(std::string_view text) override { messageBox = text; }
     void pumpMessages() override {}
     void speak(std::string_view text) override {
-        if (session_.speaker)
-            session_.speaker->speak(text);
+        if (options_.speaker)
+            options_.speaker->speak(text);
     }
     void reportError(std::string_view message) override {
-        session_.err << "ilvea: " << message << '\n' << std::flush;
+        options_.err << "ilvea: " << message << '\n' << std::flush;
     }
-    std::uint32_t randomBelow(std::uint32_t bound) override {
-        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random_);
-    }
+    std::uint32_t randomBelow(std::uint32_t bound) override { return session_.randomBelow(bound); }
+    void showLine(std::string_view text) override { printLine(text); }
+
+    void printLine(std::string_view line) { options_.out << line << '\n' << std::flush; }
 
     std::string messageBox;
 
 private:
-    const ConsoleSession& session_;
-    std::mt19937 random_;
+    const ConsoleSession& options_;
+    Session& session_;
 };
-
-void printLine(std::ostream& out, std::string_view line) {
-    out << line << '\n' << std::flush;
-}
 
 } // namespace
 
-int runConsole(const ConsoleSession& session) {
-    ConsoleHost host(session);
+int runConsole(const ConsoleSession& options) {
     Conversation conversation;
+    Session session(conversation, options.seed);
+    ConsoleHost host(options, session);
 
     // The window's creation and first activation; what fails is reported and the session goes on.
-    try {
-        createLogIfMissing();
-    } catch (const std::exception& error) {
-        host.reportError(error.what());
-    }
-    try {
-        reloadFromDataFiles(conversation);
-    } catch (const std::exception& error) {
-        host.reportError(error.what());
-    }
+    session.start(host);
+    session.greet(options.hour, host);
 
-    const std::string greeting = greetingForHour(session.hour);
-    printLine(session.out, greeting);
-    host.speak(greeting);
-
-    for (std::string line; std::getline(session.in, line);) {
+    for (std::string line; std::getline(options.in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         try {
-            runTurn(conversation, line, host);
+            session.turn(line, host);
         } catch (const std::exception& error) {
             host.reportError(error.what());
         }
-        printLine(session.out, host.messageBox);
+        host.printLine(host.messageBox);
     }
 
-    printLine(session.out, kFarewell);
-    host.speak(kFarewell);
     try {
-        saveMemory(conversation);
+        session.exit(host);
     } catch (const std::exception& error) {
         host.reportError(error.what());
         return 1;

@@ -29,7 +29,6 @@
 #include <QSplitter>
 #include <QTime>
 #include <QVBoxLayout>
-#include <chrono>
 #include <stdexcept>
 
 // The built-in picture lives in a static library; its resource has to be
@@ -40,8 +39,6 @@ static void registerBuiltInResources() {
 
 namespace ilvea {
 namespace {
-
-constexpr auto kFarewell = "Thank you for chatting, good bye for now.";
 
 QFrame* panel(QFrame::Shadow shadow) {
     auto* frame = new QFrame;
@@ -216,22 +213,17 @@ void TForm1::createSideWindows() {
 }
 
 void TForm1::FormCreate() {
-    conversation.DATA = RecordList();
-    conversation.THERESULTS.clear();
     // Each step stands on its own: a failing one is reported and the rest still run.
     runReportingErrors([this] { speaker_ = environment_.openSpeaker(); });
     if (!speaker_)
         speaker_ = std::make_unique<SilentSpeaker>();
     runReportingErrors([this] { loadPicture(dataFile(kStartupPicture)); });
-    runReportingErrors([] { createLogIfMissing(); });
-    std::seed_seq seed{
-        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
-        static_cast<std::uint64_t>(std::random_device{}())};
-    random_.seed(seed);
+    WindowHost host(*this);
+    session_.create(host);
 }
 
 void TForm1::FormActivate() {
-    reloadFromDataFiles(conversation);
+    session_.activate();
     Timer3->setInterval(300000);
 }
 
@@ -264,7 +256,7 @@ void TForm1::runEnterTurn() {
     } end{*this, host};
     turnRunning_ = true;
 
-    runTurn(conversation, Memo2->toPlainText().toStdString(), host);
+    session_.turn(Memo2->toPlainText().toStdString(), host);
     Memo2->clear();
     if (MenuItem3->isChecked()) {
         Timer2->setInterval(1000 + static_cast<int>(randomBelow(5000)));
@@ -294,12 +286,11 @@ void TForm1::MenuItem5Click() {
 }
 
 void TForm1::MenuItem1Click() {
-    Memo1->setPlainText(QString::fromUtf8(kFarewell));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    Speak(kFarewell);
-    Timer1->setEnabled(false);
-    Timer2->setEnabled(false);
-    saveMemory();
+    WindowHost host(*this);
+    session_.exit(host, [this] {
+        Timer1->setEnabled(false);
+        Timer2->setEnabled(false);
+    });
     environment_.exitProgram(0);
 }
 
@@ -324,10 +315,8 @@ void TForm1::Timer1Timer() {
     focusMemo2();
     Memo2->clear();
     Timer1->setInterval(20000);
-    const std::string greeting = greetingForHour(environment_.currentHour());
-    showMessageText(greeting);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    Speak(greeting);
+    WindowHost host(*this);
+    session_.greet(environment_.currentHour(), host);
     Timer1->setEnabled(false);
     Timer4->setEnabled(true);
 }
@@ -375,11 +364,11 @@ void TForm1::loadPicture(const std::filesystem::path& file) {
 }
 
 std::uint32_t TForm1::randomBelow(std::uint32_t bound) {
-    return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random_);
+    return session_.randomBelow(bound);
 }
 
 void TForm1::saveMemory() {
-    ilvea::saveMemory(conversation);
+    session_.save();
 }
 
 void TForm1::toggle(QAction* item) {

@@ -3,7 +3,7 @@
 // input box on the right, the "System" menu and four timers. It owns the
 // conversation state and turns window events into engine calls.
 
-#include "engine/conversation.h"
+#include "engine/session.h"
 #include "windows/timer_source.h"
 
 #include <QMainWindow>
@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,7 +134,8 @@ private:
 
     Environment environment_;
     std::unique_ptr<Speaker> speaker_;
-    std::mt19937 random_;
+    // The start, greeting, Exit and random draws the console runs as well.
+    Session session_{conversation};
     // The next activation reloads the data files: at the first showing and after
     // one of the side windows was active.
     bool activationDue_ = true;

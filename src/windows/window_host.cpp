@@ -32,4 +32,9 @@ std::uint32_t WindowHost::randomBelow(std::uint32_t bound) {
     return form_.randomBelow(bound);
 }
 
+void WindowHost::showLine(std::string_view text) {
+    showMessage(text);
+    pumpMessages();
+}
+
 } // namespace ilvea

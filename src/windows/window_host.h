@@ -1,9 +1,10 @@
 #pragma once
-// The engine's view of the main window during a turn or a random message.
+// The engine's view of the main window during a turn, a random message, or
+// one of the session's steps (start, greeting, Exit).
 // Trace lines are collected and handed to the debug window in one batch once
 // the turn is over, so a turn over a large memory does not repaint per line.
 
-#include "engine/turn_host.h"
+#include "engine/session.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace ilvea {
 
 class TForm1;
 
-class WindowHost final : public TurnHost {
+class WindowHost final : public SessionHost {
 public:
     explicit WindowHost(TForm1& form) : form_(form) {}
 
@@ -23,6 +24,7 @@ public:
     void speak(std::string_view text) override;
     void reportError(std::string_view message) override;
     std::uint32_t randomBelow(std::uint32_t bound) override;
+    void showLine(std::string_view text) override;
 
     std::vector<std::string> traceLines;
 
