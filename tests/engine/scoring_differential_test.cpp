@@ -8,6 +8,8 @@
 #include "search/planner.h"
 #include "support/recording_host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
@@ -228,6 +230,131 @@ TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
     Conversation indexed = literal;
     indexed.scorePlanner.setWalk(GetParam());
     compareLearningTurns(random, lines, literal, indexed, 40);
+}
+
+// Memories shaped like real dialogue: a few words stand in half the questions, a
+// long tail of others in few; questions of one to twelve words, so that many are
+// as long as an input and escape the length penalty; subjects on a third of the
+// lines, "$v" on some.
+class ZipfMemory {
+public:
+    explicit ZipfMemory(unsigned seed) : random_(seed) {
+        static const char* const kHead[] = {"i",    "you",  "the", "is",    "a",   "to",  "do",
+                                            "what", "are",  "it",  "and",   "me",  "my",  "how",
+                                            "that", "have", "he",  "where", "sad", "love"};
+        for (const char* word : kHead)
+            vocabulary_.emplace_back(word);
+        while (vocabulary_.size() < 400)
+            vocabulary_.push_back("w" + std::to_string(vocabulary_.size()));
+        double sum = 0;
+        for (std::size_t r = 0; r < vocabulary_.size(); ++r)
+            cumulative_.push_back(sum += 1.0 / std::pow(static_cast<double>(r + 1), 1.05));
+    }
+
+    std::size_t below(std::size_t bound) { return random_() % bound; }
+
+    const std::string& word() {
+        const double u = std::uniform_real_distribution<double>(0, cumulative_.back())(random_);
+        const auto at = std::upper_bound(cumulative_.begin(), cumulative_.end(), u);
+        return vocabulary_[std::min<std::size_t>(at - cumulative_.begin(), vocabulary_.size() - 1)];
+    }
+
+    std::string words(std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += (i ? " " : "") + word();
+        return out;
+    }
+
+    std::string record() {
+        std::string line = words(1 + below(12));
+        if (below(10) < 3)
+            line += " " + kSubjects[1 + below(kSubjects.size() - 1)];
+        if (below(100) < 3)
+            line += " p=cat.jpg";
+        if (below(100) < 4)
+            line += " $v";
+        return line + " ~ " + words(1 + below(6));
+    }
+
+    // A record's question, one or a few common words with or without a rare or
+    // unknown one, or unknown words; as the input box leaves them.
+    std::string input(const std::vector<std::string>& lines) {
+        std::string text;
+        switch (below(5)) {
+        case 0:
+        case 1: {
+            const std::string& line = lines[below(lines.size())];
+            std::size_t cut = line.find(" s=");
+            if (cut == std::string::npos)
+                cut = line.find(" ~ ");
+            text = line.substr(0, cut);
+            break;
+        }
+        case 2:
+            text = vocabulary_[below(6)];
+            break;
+        case 3:
+            text = words(1 + below(3)) + " " + (below(2) ? vocabulary_[200 + below(200)] : "zork");
+            break;
+        default:
+            text = below(2) ? "zork" : "zork quux";
+            break;
+        }
+        return text + " ";
+    }
+
+private:
+    std::mt19937 random_;
+    std::vector<std::string> vocabulary_;
+    std::vector<double> cumulative_;
+};
+
+// Turns over a Zipf memory, with the subject changing as replies would change
+// it; `repeat` writes every line that many times in a row.
+void compareZipfTurns(Planner::Walk walk, unsigned seed, std::size_t records, std::size_t repeat,
+                      int turns) {
+    ZipfMemory random(seed);
+    std::vector<std::string> lines;
+    Conversation literal;
+    for (std::size_t i = 0; i < records; ++i) {
+        if (i % repeat == 0)
+            lines.push_back(random.record());
+        literal.DATA.append(lines.back());
+    }
+    literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
+    Conversation indexed = literal;
+    indexed.scorePlanner.setWalk(walk);
+    reference::ScoreTable SCORE;
+    for (int turn = 0; turn < turns; ++turn) {
+        const std::string subject = kSubjects[random.below(kSubjects.size())];
+        literal.SUBJECTS = indexed.SUBJECTS = subject;
+        const std::string INPUT = random.input(lines);
+        expectSameScoring(literal, SCORE, indexed, INPUT,
+                          "seed " + std::to_string(seed) + " turn " + std::to_string(turn) +
+                              " input '" + INPUT + "' subject '" + subject + "'");
+        if (testing::Test::HasFatalFailure())
+            return;
+        if (random.below(4) == 0) {
+            lines.push_back(random.record());
+            literal.DATA.append(lines.back());
+            indexed.DATA.append(lines.back());
+        }
+    }
+}
+
+TEST_P(ScoringDifferential, ZipfMemoryWithRandomInputs) {
+    compareZipfTurns(GetParam(), 11, 30000, 1, 24);
+}
+
+TEST_P(ScoringDifferential, ZipfMemoryWithEveryLineTenTimes) {
+    compareZipfTurns(GetParam(), 12, 30000, 10, 24);
+}
+
+// Small Zipf memories, many of them: ties, near lengths and bonuses in every mix.
+TEST_P(ScoringDifferential, SmallZipfMemories) {
+    for (unsigned seed = 100; seed < 160; ++seed)
+        compareZipfTurns(GetParam(), seed, 50 + seed % 7 * 40, 1 + seed % 3 * 4, 8);
 }
 
 // A memory large enough that the index is built by two threads in two halves,
