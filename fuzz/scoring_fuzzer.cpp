@@ -14,7 +14,11 @@
 // that common words get bit tables and the first look at the rarest word's records
 // stops early; slow, so only then), bits 0-2 shrink the loaded range, bits 3-4
 // choose how the records are walked (automatically, along the index's record
-// lists, by counting words, or by scanning every record).
+// lists, by counting words, or by scanning every record). Bit 5 makes a memory of
+// a few thousand records shaped like dialogue instead: questions of the given
+// records' words, drawn so that the first words stand in half of them, with
+// subjects and "$v" on some lines and every seventh line a given record; with bits
+// 6 and 7 also set, every line of it stands ten times in a row.
 // Action byte: bit 0 normalises the INPUT like the input box; bits 1-3 choose what
 // happens after the turn (learn, re-seed, reload the same or an edited memory).
 
@@ -131,6 +135,56 @@ void compareTurn(Conversation& literal, ilvea::reference::ScoreTable& SCORE, Con
         differ("INPUT", literal, INPUT, turn, {literalInput}, {indexedInput});
 }
 
+// A memory of kRepeatedRecords lines whose questions are the given records' words,
+// the first of them far more often than the others (weight 1/rank), each line
+// `repeat` times in a row; every seventh line is a given record as it stands.
+std::vector<std::string> zipfShaped(const std::vector<std::string_view>& records,
+                                    std::size_t repeat) {
+    std::vector<std::string_view> words;
+    for (const std::string_view record : records)
+        for (const std::string_view word : split(record, ' '))
+            if (!word.empty())
+                words.push_back(word);
+    if (words.empty())
+        words.push_back("i");
+    std::vector<double> cumulative;
+    double sum = 0;
+    for (std::size_t r = 0; r < words.size(); ++r)
+        cumulative.push_back(sum += 1.0 / static_cast<double>(r + 1));
+    std::uint64_t state = 0x9e3779b97f4a7c15ull ^ words.size();
+    const auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    };
+    const auto word = [&] {
+        const double u = static_cast<double>(next() % 1000000) / 1e6 * sum;
+        const auto at = std::upper_bound(cumulative.begin(), cumulative.end(), u);
+        return words[std::min<std::size_t>(static_cast<std::size_t>(at - cumulative.begin()),
+                                           words.size() - 1)];
+    };
+    std::vector<std::string> lines;
+    std::string line;
+    while (lines.size() < kRepeatedRecords) {
+        if (lines.size() % repeat == 0) {
+            if (next() % 7 == 0) {
+                line = std::string(records[next() % records.size()]);
+            } else {
+                line.clear();
+                const std::size_t n = 1 + next() % 8;
+                for (std::size_t i = 0; i < n; ++i)
+                    line.append(i ? " " : "").append(word());
+                if (next() % 3 == 0)
+                    line += next() % 2 ? " s=bio.sbj" : " s=x.sbj";
+                if (next() % 25 == 0)
+                    line += " $v";
+                line.append(" ~ ").append(word());
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 void setLoadedRange(Conversation& c, std::size_t shrink) {
     const auto last =
         static_cast<std::int64_t>(c.DATA.size()) - 1 - static_cast<std::int64_t>(shrink);
@@ -189,10 +243,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         records.resize(kMaxRecords);
     if (records.size() == 1 && records[0].empty())
         records.clear();
-    const std::size_t total =
-        (control & 0xC0) == 0xC0 && !records.empty() ? kRepeatedRecords : records.size();
-    for (std::size_t i = 0; i < total; ++i)
-        literal.DATA.append(records[i % records.size()]);
+    if ((control & 0x20) && !records.empty()) {
+        for (const std::string& line : zipfShaped(records, (control & 0xC0) == 0xC0 ? 10 : 1))
+            literal.DATA.append(line);
+    } else {
+        const std::size_t total =
+            (control & 0xC0) == 0xC0 && !records.empty() ? kRepeatedRecords : records.size();
+        for (std::size_t i = 0; i < total; ++i)
+            literal.DATA.append(records[i % records.size()]);
+    }
     setLoadedRange(literal, control & 7);
 
     const std::vector<std::string_view> history = split(sections[1], '\n');

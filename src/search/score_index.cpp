@@ -19,13 +19,16 @@ std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {
     return eq == std::string_view::npos ? std::string_view() : text.substr(eq, sbjEnd - eq);
 }
 
-void addToList(TokenTable& table, std::vector<std::vector<std::uint32_t>>& lists,
-               std::string_view key, std::uint32_t record) {
-    const std::uint32_t id = table.intern(key);
-    if (id == lists.size())
-        lists.emplace_back();
-    if (lists[id].empty() || lists[id].back() != record)
-        lists[id].push_back(record);
+// Up to kPackedBefore bytes before position `at`, the nearest in the lowest byte,
+// with their number in the top byte.
+constexpr std::size_t kPackedBefore = 7;
+std::uint64_t packBefore(std::string_view text, std::size_t at) {
+    const std::size_t n = std::min(at, kPackedBefore);
+    std::uint64_t packed = static_cast<std::uint64_t>(n) << 56;
+    for (std::size_t i = 0; i < n; ++i)
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[at - 1 - i]))
+                  << (8 * i);
+    return packed;
 }
 
 void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t first,
@@ -65,8 +68,15 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
         if (at < 3 || line.substr(at - 3, 4) != ".sbj")
             continue;
         const std::string_view key = subjectKeyOf(line, at + 1);
-        if (!key.empty())
-            addToList(subjectKeys, subjectKeyRecords, key, record);
+        if (key.empty())
+            continue;
+        const std::uint32_t id = subjectKeys.intern(key);
+        if (id == subjectKeyRecords.size()) {
+            subjectKeyRecords.emplace_back();
+            subjectKeyBefore.emplace_back();
+        }
+        subjectKeyRecords[id].push_back(record);
+        subjectKeyBefore[id].push_back(packBefore(line, at + 1 - key.size()));
     }
 }
 
@@ -80,11 +90,16 @@ void ScoreIndex::Shard::append(const Shard& later) {
     }
     for (std::uint32_t id = 0; id < later.subjectKeys.size(); ++id) {
         const std::uint32_t mine = subjectKeys.intern(later.subjectKeys.token(id));
-        if (mine == subjectKeyRecords.size())
+        if (mine == subjectKeyRecords.size()) {
             subjectKeyRecords.emplace_back();
+            subjectKeyBefore.emplace_back();
+        }
         subjectKeyRecords[mine].insert(subjectKeyRecords[mine].end(),
                                        later.subjectKeyRecords[id].begin(),
                                        later.subjectKeyRecords[id].end());
+        subjectKeyBefore[mine].insert(subjectKeyBefore[mine].end(),
+                                      later.subjectKeyBefore[id].begin(),
+                                      later.subjectKeyBefore[id].end());
     }
     questionLength.insert(questionLength.end(), later.questionLength.begin(),
                           later.questionLength.end());
@@ -178,13 +193,33 @@ std::span<const std::uint32_t> ScoreIndex::recordsContaining(const RecordList& d
     const bool keyed = sv.size() >= 4 && sv.substr(sv.size() - 4) == ".sbj" &&
                        !touchesPadding(sv) && !subjectKeyOf(sv, sv.size()).empty();
     if (keyed) {
-        const std::uint32_t id = main_.subjectKeys.find(subjectKeyOf(sv, sv.size()));
+        const std::string_view key = subjectKeyOf(sv, sv.size());
+        const std::uint32_t id = main_.subjectKeys.find(key);
         if (id != TokenTable::kMissing) {
+            // A record holds the subject where one of its occurrences of the key has
+            // the subject's beginning right before it: for a short beginning ("s"),
+            // the bytes packed with the occurrence tell without the line.
+            const std::size_t prefix = sv.size() - key.size();
+            const std::uint64_t wanted = packBefore(sv, prefix);
+            const std::uint64_t mask =
+                prefix > kPackedBefore ? 0 : (std::uint64_t{1} << (8 * prefix)) - 1;
             const std::vector<std::uint32_t>& candidates = main_.subjectKeyRecords[id];
+            const std::vector<std::uint64_t>& before = main_.subjectKeyBefore[id];
             for (auto it = std::lower_bound(candidates.begin(), candidates.end(),
                                             static_cast<std::uint32_t>(entry.coveredCount));
-                 it != candidates.end() && *it < count; ++it)
-                check(*it);
+                 it != candidates.end() && *it < count; ++it) {
+                const std::uint32_t record = *it;
+                if (!entry.records.empty() && entry.records.back() == record)
+                    continue;
+                if (prefix > kPackedBefore) {
+                    check(record);
+                    continue;
+                }
+                const std::uint64_t packed =
+                    before[static_cast<std::size_t>(it - candidates.begin())];
+                if ((packed >> 56) >= prefix && (packed & mask) == (wanted & mask))
+                    entry.records.push_back(record);
+            }
         }
     } else {
         for (std::size_t record = entry.coveredCount; record < count; ++record)

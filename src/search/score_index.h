@@ -76,9 +76,12 @@ public:
         std::vector<std::uint32_t> marked;
         // Every ".sbj" in a record, keyed by the text from the last "=" before it
         // to its end ("=bio.sbj"): a record can contain a subject only if it has
-        // the subject's own key, so only those records need a search.
+        // the subject's own key, so only those records need a look. Per key, one
+        // entry per occurrence: its record, and the bytes before its "=" (up to
+        // seven, packed, their number in the top byte).
         TokenTable subjectKeys;
         std::vector<std::vector<std::uint32_t>> subjectKeyRecords;
+        std::vector<std::vector<std::uint64_t>> subjectKeyBefore;
 
         void add(std::uint32_t record, std::string_view line);
         void append(const Shard& later);
