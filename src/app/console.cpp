@@ -55,7 +55,10 @@ int runConsole(const ConsoleSession& options) {
     session.start(host);
     session.greet(options.hour, host);
 
-    for (std::string line; std::getline(options.in, line);) {
+    const auto stop = [&] {
+        return (options.stopRequested && options.stopRequested()) || !options.out;
+    };
+    for (std::string line; !stop() && std::getline(options.in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         try {

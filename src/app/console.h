@@ -21,9 +21,13 @@ struct ConsoleSession {
     // The hour of the local time for the greeting, 0 to 23.
     int hour = 0;
     std::uint32_t seed = 0;
+    // Asked before each line is read: true ends the session as the end of input does.
+    bool (*stopRequested)() = nullptr;
 };
 
 // Returns the exit code: 0, or 1 when memory.txt could not be saved at the end.
+// Output that can no longer be written (the reader went away) ends the session
+// as the end of input does.
 int runConsole(const ConsoleSession& session);
 
 // The voice for the console: none when muted; when none can be opened the reason

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/display_probe.h"
+#include "app/termination_signals.h"
 #include "app/version.h"
 #include "app/window_mode.h"
 #include "knowledge/append_journal.h"
@@ -22,6 +23,10 @@
 namespace {
 
 int chatInTerminal(bool trace, bool mute) {
+    // A closed terminal, Ctrl-C, a logout, or a reader that goes away end the
+    // chat like the end of input: farewell and save.
+    ilvea::catchTerminationSignals(true);
+    std::signal(SIGPIPE, SIG_IGN);
     const std::unique_ptr<ilvea::Speaker> speaker = ilvea::openConsoleSpeaker(mute, std::cerr);
     return ilvea::runConsole(ilvea::ConsoleSession{
         .in = std::cin,
@@ -31,6 +36,7 @@ int chatInTerminal(bool trace, bool mute) {
         .speaker = speaker.get(),
         .hour = ilvea::localHour(),
         .seed = static_cast<std::uint32_t>(std::time(nullptr)),
+        .stopRequested = ilvea::terminationRequested,
     });
 }
 

@@ -7,8 +7,10 @@
 namespace ilvea {
 
 // Installs the handlers. Interrupted reads are not restarted, so a console
-// waiting for its next line wakes up at once.
-void catchTerminationSignals();
+// waiting for its next line wakes up at once; with `endStandardInput` the
+// handler also puts an empty input in place of standard input, so that a read
+// that was about to start finds its end too.
+void catchTerminationSignals(bool endStandardInput = false);
 
 // Whether one of the signals has arrived.
 bool terminationRequested();

@@ -4,6 +4,8 @@
 #include "knowledge/file_error.h"
 #include "knowledge/text.h"
 
+#include <exception>
+
 namespace ilvea {
 
 TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view inputBoxText,
@@ -15,6 +17,19 @@ TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view in
     // A line break inside would split the record when memory.txt is read again.
     outcome.learnt = asOneLine(trim(INPUT) + " ~ " + trim(c.MYRESULT));
     c.DATA.append(outcome.learnt);
+    // On disk before the log line: however the session ends from here on, every
+    // exchange in log.txt has its record in memory.txt.
+    bool stored = true;
+    if (!c.memoryUnread) {
+        try {
+            saveMemory(c, RecordList::Durability::Deferred);
+        } catch (const std::exception& error) {
+            // Still in DATA; the next save tries again. Not logged either, so that
+            // log.txt never holds an exchange that memory.txt lacks.
+            stored = false;
+            host.reportError(error.what());
+        }
+    }
 
     // The log keeps the input box exactly as typed.
     outcome.logLine = "user input:=  ";
@@ -23,7 +38,8 @@ TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view in
     outcome.logLine.append(c.MYRESULT);
     outcome.logLine = asOneLine(std::move(outcome.logLine));
     try {
-        appendLogLine(outcome.logLine);
+        if (stored)
+            appendLogLine(outcome.logLine);
     } catch (const FileError& error) {
         // The exchange is already learnt and shown; a lost log line must not cost the reply.
         host.reportError(error.what());

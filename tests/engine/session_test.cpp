@@ -184,7 +184,7 @@ TEST(Session, GreetingIsShownThenSpokenForTheHour) {
     EXPECT_TRUE(host.turn.messages.empty());
 }
 
-TEST(Session, ExitSaysTheFarewellThenSavesWhatWasLearnt) {
+TEST(Session, EachTurnIsSavedAtOnceAndExitSaysTheFarewellThenSaves) {
     TempDataDir dir;
     Conversation conversation;
     Session session(conversation, 1);
@@ -195,26 +195,31 @@ TEST(Session, ExitSaysTheFarewellThenSavesWhatWasLearnt) {
     EXPECT_EQ(outcome.learnt, "who are you ~ i am ilvea");
     EXPECT_EQ(conversation.DATA.toVector().back(), outcome.learnt);
     EXPECT_EQ(host.turn.messages, std::vector<std::string>{"I am ilvea."});
+    // Learnt lines reach memory.txt when their turn ends, not only at Exit.
+    EXPECT_EQ(linesOf(dir.read("memory.txt")), seedPlus({outcome.learnt}));
 
+    // A line added without a turn (as the hourly re-seed adds them) waits for a save.
+    conversation.DATA.append("added ~ without a turn");
     host.events.clear();
     std::vector<bool> savedWhenSpoken;
     host.onSpeak = [&] {
-        savedWhenSpoken.push_back(holds(linesOf(dir.read("memory.txt")), outcome.learnt));
+        savedWhenSpoken.push_back(holds(linesOf(dir.read("memory.txt")), "added ~ without a turn"));
     };
     session.exit(host, [&] {
         host.events.push_back("before save");
-        savedWhenSpoken.push_back(holds(linesOf(dir.read("memory.txt")), outcome.learnt));
+        savedWhenSpoken.push_back(holds(linesOf(dir.read("memory.txt")), "added ~ without a turn"));
     });
     EXPECT_EQ(host.events,
               (std::vector<std::string>{"show " + std::string(kFarewell),
                                         "speak " + std::string(kFarewell), "before save"}));
     EXPECT_EQ(savedWhenSpoken, (std::vector<bool>{false, false}));
-    EXPECT_EQ(linesOf(dir.read("memory.txt")), seedPlus({outcome.learnt}));
+    EXPECT_EQ(linesOf(dir.read("memory.txt")),
+              seedPlus({outcome.learnt, "added ~ without a turn"}));
     EXPECT_TRUE(host.turn.errors.empty());
     EXPECT_EQ(Session::kFarewell, kFarewell);
 }
 
-TEST(Session, FailedFinalSaveThrowsAfterTheFarewellAndKeepsTheFile) {
+TEST(Session, FailedSavesThrowAfterTheFarewellAndKeepTheFile) {
     TempDataDir dir;
     const std::string memory = "who are you s=bio.sbj ~ i am ilvea\r\n";
     dir.write("memory.txt", memory);
@@ -223,17 +228,21 @@ TEST(Session, FailedFinalSaveThrowsAfterTheFarewellAndKeepsTheFile) {
     Session session(conversation, 1);
     RecordingSessionHost host;
     session.start(host);
-    session.turn("who are you", host);
-    host.events.clear();
     bool beforeSaveRan = false;
     {
         test::FileSizeLimit fullDisk(16);
+        // The turn's own save fails: reported, and the exchange is not logged either.
+        session.turn("who are you", host);
+        ASSERT_EQ(host.turn.errors.size(), 1u);
+        EXPECT_NE(host.turn.errors[0].find("memory.txt"), std::string::npos);
+        host.events.clear();
         EXPECT_THROW(session.exit(host, [&] { beforeSaveRan = true; }), FileError);
     }
     EXPECT_TRUE(beforeSaveRan);
     EXPECT_EQ(host.events, (std::vector<std::string>{"show " + std::string(kFarewell),
                                                      "speak " + std::string(kFarewell)}));
     EXPECT_EQ(dir.read("memory.txt"), memory);
+    EXPECT_EQ(dir.read("log.txt"), "");
     // Nothing was lost: a later save still writes the learnt record.
     session.save();
     EXPECT_EQ(linesOf(dir.read("memory.txt")),

@@ -25,6 +25,9 @@ using namespace ilvea::test;
 namespace {
 
 constexpr auto kLearnt = "who are you ~ i am ilvea";
+// In DATA but not yet in memory.txt, as the hourly re-seed leaves its lines: what
+// the next save has to write. (A learnt record is in the file as soon as its turn ends.)
+constexpr auto kPending = "added ~ without a turn";
 constexpr auto kFarewell = "Thank you for chatting, good bye for now.";
 
 bool fileHolds(const Form1Fixture& chat, const std::string& record) {
@@ -38,13 +41,15 @@ void allTimers(TForm1& form, bool enabled) {
         timer->setEnabled(enabled);
 }
 
-// A window after the greeting and one learnt record, all timers running.
+// A window after the greeting, one learnt record and one pending record, all
+// timers running.
 struct Chat : Form1Fixture {
     Chat() {
         dir.write("help.txt", "Ilvea listens.\r\n");
         start();
         form().Timer1Timer();
         type("Who are you", true);
+        form().conversation.DATA.append(kPending);
         allTimers(form(), true);
         reportedErrors().clear();
     }
@@ -114,7 +119,8 @@ private slots:
             QVERIFY2(form.Timer2->enabled() == row.timer2, row.command);
             QVERIFY2(form.Timer3->enabled() == row.timer3, row.command);
             QVERIFY2(form.Timer4->enabled() == row.timer4, row.command);
-            QVERIFY2(fileHolds(chat, kLearnt) == row.saves, row.command);
+            QVERIFY2(fileHolds(chat, kLearnt), row.command);
+            QVERIFY2(fileHolds(chat, kPending) == row.saves, row.command);
             QVERIFY2(form.MenuItem6->isChecked() == row.speechChecked, row.command);
             QVERIFY2(form.MenuItem3->isChecked() == row.randomChecked, row.command);
             QVERIFY2(chat.exitCodes == (row.command == std::string("Exit") ? std::vector<int>{0}
@@ -145,7 +151,7 @@ private slots:
         form.MenuItem1->trigger();
         QCOMPARE(form.Memo1->toPlainText(), QString(kFarewell));
         QCOMPARE(QString::fromStdString(chat.spoken().back()), QString(kFarewell));
-        QVERIFY(fileHolds(chat, kLearnt));
+        QVERIFY(fileHolds(chat, kPending));
         QCOMPARE(chat.exitCodes, std::vector<int>{0});
     }
 
@@ -172,7 +178,7 @@ private slots:
             QCOMPARE(form.Memo1->toPlainText(), QString(kFarewell));
             QVERIFY(!form.Timer1->enabled());
             QVERIFY(!form.Timer2->enabled());
-            QVERIFY(!fileHolds(chat, kLearnt));
+            QVERIFY(!fileHolds(chat, kPending));
         }
         {
             Chat chat;
@@ -226,12 +232,13 @@ private slots:
         form.MenuItem5->trigger();
         QVERIFY(QTest::qWaitForWindowActive(form.Form3.get()));
         QVERIFY(fileHolds(chat, kLearnt));
+        QVERIFY(fileHolds(chat, kPending));
 
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        // The activation reloaded memory.txt, learnt record included.
-        QCOMPARE(form.conversation.NUMOFLINES, 10);
-        QCOMPARE(QString::fromStdString(chat.dataRecords().back()), QString(kLearnt));
+        // The activation reloaded memory.txt, learnt and pending records included.
+        QCOMPARE(form.conversation.NUMOFLINES, 11);
+        QCOMPARE(QString::fromStdString(chat.dataRecords().back()), QString(kPending));
         // "About" stopped the hourly re-seed until the next key press.
         QVERIFY(!form.Timer4->enabled());
         QTest::keyClick(form.Memo2, Qt::Key_A);
@@ -248,14 +255,15 @@ private slots:
         chat.dir.write("memory.txt", "edited elsewhere ~ yes\r\n");
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
+        // No reload: DATA is as it was, the pending record last.
         QCOMPARE(form.conversation.NUMOFLINES, 9);
-        QCOMPARE(QString::fromStdString(chat.dataRecords().back()), QString(kLearnt));
+        QCOMPARE(QString::fromStdString(chat.dataRecords().back()), QString(kPending));
     }
 
     void closeButtonSavesAndEnds() {
         Chat chat;
         QVERIFY(chat.form().close());
-        QVERIFY(fileHolds(chat, kLearnt));
+        QVERIFY(fileHolds(chat, kPending));
         QCOMPARE(chat.exitCodes, std::vector<int>{0});
         QVERIFY(chat.spoken().back() != kFarewell);
     }
