@@ -19,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -107,6 +109,13 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The process's CPU time: what a turn costs whatever else the machine runs.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void indexedTurn(Conversation& c, const std::string& text, NullHost& host) {
     std::string INPUT = ilvea::normaliseInput(c, text);
     INPUT = ilvea::handlePictureRequest(std::move(INPUT), host);
@@ -137,6 +146,7 @@ struct Row {
     double candidates = 0;
     double residentPerFile = 0;
     double hardP50 = 0, hardMax = 0;
+    double cpuP50 = 0, cpuP99 = 0, cpuMax = 0;
     std::string slowestHard;
 };
 
@@ -162,6 +172,7 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
         NullHost host;
         ilvea::reference::ScoreTable SCORE;
         std::vector<double> times;
+        std::vector<double> cpuTimes;
         std::vector<double> literalTimes;
         double candidates = 0;
         // ILVEA_BENCH_SLOWEST=1 prints the slowest turns' inputs.
@@ -179,18 +190,30 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
             const std::string subjectBefore = c->SUBJECTS;
             const auto historyBefore = c->TRACKSUBJECT;
             host.lines.clear();
+            const double cpuStart = cpuMs();
             const auto start = Clock::now();
             indexedTurn(*c, text, host);
             const double ms = msSince(start);
+            if (turn >= 2)
+                cpuTimes.push_back(cpuMs() - cpuStart);
             if (turn == 0)
                 row.first = ms;
             else if (turn == 1)
                 row.second = ms;
             else
                 times.push_back(ms);
-            if (turn >= 2 && showSlow)
-                slow.push_back({ms, text + " [" + subjectBefore + "] -> " +
-                                        std::to_string(c->THERESULTS.size())});
+            if (turn >= 2 && showSlow) {
+                // The same turn again: a first-time cost shows as a fast second time.
+                const std::string subjectAfter = c->SUBJECTS;
+                c->SUBJECTS = subjectBefore;
+                const double again = cpuMs();
+                indexedTurn(*c, text, host);
+                const double againMs = cpuMs() - again;
+                c->SUBJECTS = subjectAfter;
+                slow.push_back({cpuTimes.back(), text + " [" + subjectBefore + "] -> " +
+                                                     std::to_string(c->THERESULTS.size()) +
+                                                     ", again " + std::to_string(againMs)});
+            }
             candidates += static_cast<double>(c->THERESULTS.size());
 
             const std::size_t steady = turn - 2;
@@ -242,6 +265,10 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
                          slow[k].second.c_str());
         std::sort(times.begin(), times.end());
         std::sort(literalTimes.begin(), literalTimes.end());
+        std::sort(cpuTimes.begin(), cpuTimes.end());
+        row.cpuP50 = percentile(cpuTimes, 0.5);
+        row.cpuP99 = percentile(cpuTimes, 0.99);
+        row.cpuMax = cpuTimes.empty() ? 0 : cpuTimes.back();
         row.p50 = percentile(times, 0.5);
         row.p90 = percentile(times, 0.9);
         row.p99 = percentile(times, 0.99);
@@ -264,6 +291,9 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
     state.counters["literal_p50_ms"] = row.literalP50;
     state.counters["literal_max_ms"] = row.literalMax;
     state.counters["candidates"] = row.candidates;
+    state.counters["cpu_p50_ms"] = row.cpuP50;
+    state.counters["cpu_p99_ms"] = row.cpuP99;
+    state.counters["cpu_max_ms"] = row.cpuMax;
     state.counters["hard_p50_ms"] = row.hardP50;
     state.counters["hard_max_ms"] = row.hardMax;
     state.counters["rss_per_file"] = row.residentPerFile;
@@ -273,17 +303,19 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
 void printTable() {
     if (rows().empty())
         return;
-    std::printf("\n%-16s %7s %9s %9s %9s %9s %9s %9s %9s %9s %6s %6s %9s %9s  %s\n", "shape/size",
-                "turns", "first", "second", "p50", "p90", "p99", "max", "lit_p50", "lit_max",
-                "lit_n", "rss/f", "hard_p50", "hard_max", "slowest hard input");
+    std::printf("\n%-16s %6s %8s %8s %7s %7s %7s %7s %7s %7s %7s %8s %8s %5s %5s %8s %8s  %s\n",
+                "shape/size", "turns", "first", "second", "p50", "p90", "p99", "max", "cpu_p50",
+                "cpu_p99", "cpu_max", "lit_p50", "lit_max", "lit_n", "rss/f", "hard_p50",
+                "hard_max", "slowest hard input");
     for (const Row& r : rows())
-        std::printf("%-16s %7zu %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %9.1f %9.1f %6zu %6.2f %9.3f "
-                    "%9.3f  %s\n",
+        std::printf("%-16s %6zu %8.1f %8.1f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %8.1f %8.1f "
+                    "%5zu %5.2f %8.3f %8.3f  %s\n",
                     r.name.c_str(), r.turns, r.first, r.second, r.p50, r.p90, r.p99, r.max,
-                    r.literalP50, r.literalMax, r.literalTurns, r.residentPerFile, r.hardP50,
-                    r.hardMax, r.slowestHard.c_str());
-    std::printf("(milliseconds per turn; lit = the literal reference on a sample of the same "
-                "turns; rss/f = resident growth over the file size)\n");
+                    r.cpuP50, r.cpuP99, r.cpuMax, r.literalP50, r.literalMax, r.literalTurns,
+                    r.residentPerFile, r.hardP50, r.hardMax, r.slowestHard.c_str());
+    std::printf("(milliseconds per turn, wall clock unless cpu_ = the process's CPU time; lit = "
+                "the literal reference on a sample of the same turns; hard = the hard inputs, "
+                "wall; rss/f = resident growth over the file size)\n");
 }
 
 void registerAll() {
@@ -303,7 +335,47 @@ void registerAll() {
 
 } // namespace
 
+// `--repeat SHAPE RECORDS SUBJECT TEXT COUNT`: one input COUNT times after the
+// first two turns, with the CPU time of each printed; for profiling one case.
+int repeatOne(char** argv) {
+    MemoryShape shape = MemoryShape::Zipf;
+    for (const MemoryShape s : kShapes)
+        if (std::string(argv[2]) == ilvea::bench::shapeName(s))
+            shape = s;
+    const auto records = static_cast<std::size_t>(std::stoull(argv[3]));
+    const fs::path& dir = memoryFile().directory(shape, records);
+    const double fileMB = static_cast<double>(fs::file_size(dir / "memory.txt")) / 1e6;
+    const auto residentMB = [] {
+        return static_cast<double>(ilvea::bench::statusBytes("VmRSS:")) / 1e6;
+    };
+    const double start = residentMB();
+    Conversation c;
+    fs::current_path(dir);
+    ilvea::reloadFromDataFiles(c);
+    const double loaded = residentMB();
+    NullHost host;
+    for (int turn = 0; turn < 2; ++turn)
+        indexedTurn(c, "hello", host);
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("file %.1f MB; resident %.1f MB at start, +%.1f MB loaded, +%.1f MB indexed, "
+                "peak %.1f MB; heap %.1f MB in use, %.1f MB free, %.1f MB mapped\n",
+                fileMB, start, loaded - start, residentMB() - loaded,
+                static_cast<double>(ilvea::bench::statusBytes("VmHWM:")) / 1e6,
+                static_cast<double>(heap.uordblks) / 1e6, static_cast<double>(heap.fordblks) / 1e6,
+                static_cast<double>(heap.hblkhd) / 1e6);
+    for (int k = 0; k < std::stoi(argv[6]); ++k) {
+        c.SUBJECTS = argv[4];
+        host.lines.clear();
+        const double start = cpuMs();
+        indexedTurn(c, argv[5], host);
+        std::printf("%.3f ms, %zu results\n", cpuMs() - start, host.lines.size());
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 7 && std::string(argv[1]) == "--repeat")
+        return repeatOne(argv);
     registerAll();
     const int status = ilvea::bench::runBenchmarks(argc, argv);
     printTable();

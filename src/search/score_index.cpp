@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string_view>
 
 namespace ilvea {
@@ -47,13 +51,10 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
     lengthCodes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(length, kLongQuestion)));
 
     forEachQuestionWord(line, length, [&](std::string_view token, std::uint64_t hash) {
-        const std::uint32_t id = tokens.intern(token, hash);
-        if (id == postings.size())
-            postings.emplace_back();
-        std::vector<std::uint32_t>& list = postings[id];
-        if (list.empty() || list.back() != record)
-            list.push_back(record);
+        pendingTokens.push_back(tokens.intern(token, hash));
     });
+    pendingRecords.push_back(record);
+    pendingEnds.push_back(pendingTokens.size());
 
     if (containsMarker(line))
         marked.push_back(record);
@@ -80,14 +81,127 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
     }
 }
 
-void ScoreIndex::Shard::append(const Shard& later) {
-    for (std::uint32_t id = 0; id < later.tokens.size(); ++id) {
-        const std::uint32_t mine = tokens.intern(later.tokens.token(id));
-        if (mine == postings.size())
-            postings.emplace_back();
-        postings[mine].insert(postings[mine].end(), later.postings[id].begin(),
-                              later.postings[id].end());
+std::span<const std::uint32_t> ScoreIndex::Shard::list(std::uint32_t id) const {
+    if (!grownLists.empty())
+        if (const auto grown = grownLists.find(id); grown != grownLists.end())
+            return grown->second;
+    if (id + 1 >= listStarts.size())
+        return {};
+    return std::span<const std::uint32_t>(listRecords)
+        .subspan(listStarts[id], listStarts[id + 1] - listStarts[id]);
+}
+
+void ScoreIndex::Shard::settle() {
+    if (pendingRecords.empty())
+        return;
+    // The pending records' lists, laid out token after token by counting: a
+    // token a record holds twice takes the record once.
+    const std::size_t ids = tokens.size();
+    std::vector<std::uint32_t> starts(ids + 1, 0);
+    std::vector<std::uint32_t> lastRecord(ids, 0xFFFFFFFFu);
+    std::size_t begin = 0;
+    for (std::size_t r = 0; r < pendingRecords.size(); ++r) {
+        for (std::size_t k = begin; k < pendingEnds[r]; ++k) {
+            const std::uint32_t id = pendingTokens[k];
+            if (lastRecord[id] != pendingRecords[r]) {
+                lastRecord[id] = pendingRecords[r];
+                ++starts[id + 1];
+            }
+        }
+        begin = pendingEnds[r];
     }
+    for (std::size_t id = 0; id < ids; ++id)
+        starts[id + 1] += starts[id];
+    std::vector<std::uint32_t> records(starts[ids]);
+    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    std::fill(lastRecord.begin(), lastRecord.end(), 0xFFFFFFFFu);
+    begin = 0;
+    for (std::size_t r = 0; r < pendingRecords.size(); ++r) {
+        for (std::size_t k = begin; k < pendingEnds[r]; ++k) {
+            const std::uint32_t id = pendingTokens[k];
+            if (lastRecord[id] != pendingRecords[r]) {
+                lastRecord[id] = pendingRecords[r];
+                records[fill[id]++] = pendingRecords[r];
+            }
+        }
+        begin = pendingEnds[r];
+    }
+    pendingTokens = {};
+    pendingRecords = {};
+    pendingEnds = {};
+
+    if (listRecords.empty() && grownLists.empty()) {
+        listStarts = std::move(starts);
+        listRecords = std::move(records);
+        return;
+    }
+    std::vector<std::uint32_t> touched;
+    std::vector<std::span<const std::uint32_t>> extra;
+    for (std::uint32_t id = 0; id < ids; ++id)
+        if (starts[id + 1] > starts[id]) {
+            touched.push_back(id);
+            extra.push_back(std::span<const std::uint32_t>(records).subspan(
+                starts[id], starts[id + 1] - starts[id]));
+        }
+    addToLists(touched, extra, records.size());
+}
+
+void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
+                                   const std::vector<std::span<const std::uint32_t>>& extra,
+                                   std::size_t extraRecords) {
+    // A few records (a turn's learning) go to lists kept apart; many, or apart
+    // lists that weigh a quarter of the array, lay the array out afresh.
+    if ((grownRecords + extraRecords) * 4 < listRecords.size()) {
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            const std::span<const std::uint32_t> old = list(ids[k]);
+            auto [grown, isNew] = grownLists.try_emplace(ids[k]);
+            if (isNew) {
+                grown->second.assign(old.begin(), old.end());
+                grownRecords += old.size();
+            }
+            grown->second.insert(grown->second.end(), extra[k].begin(), extra[k].end());
+            grownRecords += extra[k].size();
+        }
+        return;
+    }
+    const std::size_t count = tokens.size();
+    std::vector<std::uint32_t> sizes(count, 0);
+    for (std::uint32_t id = 0; id < count; ++id)
+        sizes[id] = static_cast<std::uint32_t>(list(id).size());
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        sizes[ids[k]] += static_cast<std::uint32_t>(extra[k].size());
+    std::vector<std::uint32_t> starts(count + 1, 0);
+    for (std::uint32_t id = 0; id < count; ++id)
+        starts[id + 1] = starts[id] + sizes[id];
+    std::vector<std::uint32_t> records(starts[count]);
+    for (std::uint32_t id = 0; id < count; ++id) {
+        const std::span<const std::uint32_t> old = list(id);
+        std::copy(old.begin(), old.end(), records.begin() + starts[id]);
+        sizes[id] = static_cast<std::uint32_t>(old.size());
+    }
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        std::copy(extra[k].begin(), extra[k].end(),
+                  records.begin() + starts[ids[k]] + sizes[ids[k]]);
+    listStarts = std::move(starts);
+    listRecords = std::move(records);
+    grownLists.clear();
+    grownRecords = 0;
+}
+
+void ScoreIndex::Shard::append(const Shard& later) {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::span<const std::uint32_t>> extra;
+    std::size_t extraRecords = 0;
+    for (std::uint32_t id = 0; id < later.tokens.size(); ++id) {
+        const std::span<const std::uint32_t> records = later.list(id);
+        const std::uint32_t mine = tokens.intern(later.tokens.token(id));
+        if (records.empty())
+            continue;
+        ids.push_back(mine);
+        extra.push_back(records);
+        extraRecords += records.size();
+    }
+    addToLists(ids, extra, extraRecords);
     for (std::uint32_t id = 0; id < later.subjectKeys.size(); ++id) {
         const std::uint32_t mine = subjectKeys.intern(later.subjectKeys.token(id));
         if (mine == subjectKeyRecords.size()) {
@@ -124,26 +238,37 @@ void ScoreIndex::sync(const RecordList& data) {
         generation_ = data.generation();
     }
     // The second half's shard is joined onto the first's, its records after them.
+    const std::size_t before = indexedCount();
     Shard second;
     if (inTwoHalves(indexedCount(), data.size(),
                     [&](std::size_t from, std::size_t to, std::size_t half) {
-                        indexRange(half == 0 ? main_ : second, data, from, to);
+                        Shard& shard = half == 0 ? main_ : second;
+                        indexRange(shard, data, from, to);
+                        shard.settle();
                     }))
         main_.append(second);
+#if defined(__GLIBC__)
+    // Building leaves tens of megabytes of freed buffers in the heap, which the
+    // allocator would keep as the process's own: they go back to the system.
+    if (data.size() - before >= kTwoHalvesFrom) {
+        second = Shard();
+        malloc_trim(0);
+    }
+#endif
 }
 
 std::span<const std::uint32_t> ScoreIndex::postings(std::string_view token) const {
     const std::uint32_t id = main_.tokens.find(token);
     if (id == TokenTable::kMissing)
         return {};
-    return main_.postings[id];
+    return main_.list(id);
 }
 
 const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
     const std::uint32_t id = main_.tokens.find(token);
     if (id == TokenTable::kMissing)
         return nullptr;
-    const std::vector<std::uint32_t>& records = main_.postings[id];
+    const std::span<const std::uint32_t> records = main_.list(id);
     const std::size_t count = indexedCount();
     // Worth its n/8 bytes only when the word is in at least one record of 64.
     if (records.size() < 1024 || records.size() * 64 < count)

@@ -70,7 +70,19 @@ public:
     // The index of a run of records; large runs are indexed in two halves at once.
     struct Shard {
         TokenTable tokens;
-        std::vector<std::vector<std::uint32_t>> postings;
+        // Each token's records (ascending) lie in one array, token after token:
+        // a memory of mostly rare words would otherwise spend more on millions of
+        // small vectors than on the records. Lists that grew since the array was
+        // last laid out are kept apart until they weigh enough to lay it out again.
+        std::vector<std::uint32_t> listStarts{0};
+        std::vector<std::uint32_t> listRecords;
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> grownLists;
+        std::size_t grownRecords = 0;
+        // Token ids of the records added since the last settle(), and where each
+        // record's ids end.
+        std::vector<std::uint32_t> pendingTokens;
+        std::vector<std::uint32_t> pendingRecords;
+        std::vector<std::size_t> pendingEnds;
         std::vector<std::uint32_t> questionLength;
         std::vector<std::uint8_t> lengthCodes;
         std::vector<std::uint32_t> marked;
@@ -83,8 +95,19 @@ public:
         std::vector<std::vector<std::uint32_t>> subjectKeyRecords;
         std::vector<std::vector<std::uint64_t>> subjectKeyBefore;
 
+        // Adds a record after those indexed; its words' lists take it at settle().
         void add(std::uint32_t record, std::string_view line);
+        // Puts the records added since the last call into the lists.
+        void settle();
+        // Adds a settled shard of later records.
         void append(const Shard& later);
+        std::span<const std::uint32_t> list(std::uint32_t id) const;
+
+    private:
+        // Adds `extra[k]` records to the list of token id `ids[k]`.
+        void addToLists(const std::vector<std::uint32_t>& ids,
+                        const std::vector<std::span<const std::uint32_t>>& extra,
+                        std::size_t extraRecords);
     };
 
 private:
