@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""Nothing learnt is lost: the real binary in console mode, ended every way a
+session can end, in the middle of its work.
+
+Each case runs Ilvea on a fresh data folder, does its damage, then starts Ilvea
+once more with no input (which repairs what a crash left) and checks one
+invariant on the result:
+
+  - every exchange in log.txt has its learnt record in memory.txt exactly once;
+  - every line memory.txt held before (or another writer put there) is still there;
+  - memory.txt ends with a complete line: no partial record;
+  - no temporary file is left in the data folder.
+
+usage: durability_test.py <ilvea>     (ILVEA_DURABILITY_SEED repeats a run)
+"""
+
+import os
+import random
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ILVEA = os.path.abspath(sys.argv[1])
+SEED = int(os.environ.get("ILVEA_DURABILITY_SEED", time.time_ns() % 1_000_000))
+rng = random.Random(SEED)
+failures = []
+CRLF = "\r\n"
+LOG_PREFIX = "user input:=  "
+LOG_MIDDLE = "   bots response:= "
+
+
+def fail(case, message):
+    failures.append(f"{case}: {message}")
+    print(f"FAIL {case}: {message}", file=sys.stderr)
+
+
+def environment(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(extra)
+    return env
+
+
+def memory_lines(count, salt=""):
+    """A memory of `count` distinct records, in the program's own form."""
+    topics = ["cats", "rain", "music", "the sea", "trains", "stars", "bread"]
+    return [f"what about {topics[i % len(topics)]} number {i}{salt} ~ answer {i}{salt}" for i in range(count)]
+
+
+def write_memory(folder, lines, line_end=CRLF):
+    with open(os.path.join(folder, "memory.txt"), "w", newline="") as f:
+        f.write("".join(line + line_end for line in lines))
+
+
+def read_text(path):
+    with open(path, "rb") as f:
+        return f.read().decode("utf-8", "replace")
+
+
+def start(folder, *args, stdin=subprocess.PIPE, preexec=None, **env):
+    return subprocess.Popen([ILVEA, "--console", "--mute", *args], cwd=folder, stdin=stdin,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            env=environment(**env), preexec_fn=preexec)
+
+
+def recover(folder):
+    """A plain start and end: repairs what a crash left, learns nothing."""
+    done = subprocess.run([ILVEA, "--console", "--mute"], cwd=folder, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, env=environment(), timeout=120)
+    return done
+
+
+def check(case, folder, kept_lines):
+    """The invariant. `kept_lines`: lines that must still be in memory.txt."""
+    memory = read_text(os.path.join(folder, "memory.txt"))
+    if memory and not memory.endswith(CRLF):
+        fail(case, f"memory.txt ends in a partial record: {memory[-60:]!r}")
+    lines = memory.split(CRLF)[:-1] if memory else []
+    counts = {}
+    for line in lines:
+        counts[line] = counts.get(line, 0) + 1
+    for line in kept_lines:
+        if line not in counts:
+            fail(case, f"a stored line was lost: {line!r}")
+            break
+    log_path = os.path.join(folder, "log.txt")
+    logged = read_text(log_path).split(CRLF)[:-1] if os.path.exists(log_path) else []
+    for entry in logged:
+        if not entry.startswith(LOG_PREFIX) or LOG_MIDDLE not in entry:
+            fail(case, f"torn log line: {entry!r}")
+            continue
+        typed, reply = entry[len(LOG_PREFIX):].split(LOG_MIDDLE, 1)
+        record = f"{typed} ~ {reply}"
+        if counts.get(record, 0) != 1:
+            fail(case, f"logged exchange stored {counts.get(record, 0)} times: {record!r}")
+    leftovers = [n for n in os.listdir(folder) if ".saving-" in n or n.endswith(".appending")]
+    if leftovers:
+        fail(case, f"temporary files left: {leftovers}")
+    return len(logged)
+
+
+def chat(process, count, first=0, pause=0.0):
+    """Sends `count` numbered lines, each answered before the next is sent."""
+    for i in range(first, first + count):
+        process.stdin.write(f"probe {i} of the run\n")
+        process.stdin.flush()
+        if process.stdout.readline() == "":
+            return False
+        if pause:
+            time.sleep(pause)
+    return True
+
+
+def greet(process):
+    return process.stdout.readline() != ""
+
+
+def fresh_folder(lines, line_end=CRLF):
+    folder = tempfile.mkdtemp(prefix="ilvea-durability-")
+    write_memory(folder, lines, line_end)
+    return folder
+
+
+# --- cases -------------------------------------------------------------------
+
+
+def case_signals():
+    """SIGTERM, SIGINT and SIGHUP end a session like the end of input."""
+    stored = memory_lines(2000)
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        case = f"signal {sig.name}"
+        folder = fresh_folder(stored)
+        p = start(folder)
+        greet(p)
+        chat(p, rng.randint(1, 12))
+        # Sometimes between turns, sometimes while one is under way.
+        if rng.random() < 0.5:
+            p.stdin.write("probe during the signal\n")
+            p.stdin.flush()
+            time.sleep(rng.random() * 0.01)
+        p.send_signal(sig)
+        try:
+            out, err = p.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            fail(case, "did not end")
+            continue
+        if p.returncode != 0:
+            fail(case, f"exit code {p.returncode}: {err.strip()}")
+        if "good bye" not in out:
+            fail(case, f"no farewell: {out[-200:]!r}")
+        recover(folder)
+        check(case, folder, stored)
+        shutil.rmtree(folder)
+
+
+def case_closed_output():
+    """`ilvea --console | head -1`: the reader goes away, the learning stays."""
+    case = "closed standard output"
+    stored = memory_lines(500)
+    folder = fresh_folder(stored)
+    lines = "".join(f"probe {i} of the run\n" for i in range(50))
+    done = subprocess.run(f"printf '{lines}' | '{ILVEA}' --console --mute | head -1",
+                          shell=True, cwd=folder, capture_output=True, text=True,
+                          env=environment(), timeout=60)
+    if done.stdout.count("\n") != 1:
+        fail(case, f"head saw {done.stdout!r}")
+    recover(folder)
+    if check(case, folder, stored) == 0:
+        fail(case, "nothing was logged, so nothing was checked")
+    shutil.rmtree(folder)
+
+
+def case_kill_during_appends_and_rewrites():
+    """kill -9 at random points of sessions over a 300,000-line memory, on the
+    append path (memory.txt in the program's form) and on the rewrite path
+    (memory.txt with LF line ends, rewritten whole on the first save)."""
+    stored = memory_lines(300_000)
+    for line_end, rounds in ((CRLF, 6), ("\n", 4)):
+        folder = fresh_folder(stored, line_end)
+        for round_ in range(rounds):
+            case = f"kill -9 ({'CR LF' if line_end == CRLF else 'LF'} memory, round {round_})"
+            p = start(folder)
+            greet(p)
+            chat(p, rng.randint(0, 5), first=100 * round_)
+            p.stdin.write(f"probe {100 * round_ + 99} cut short\n")
+            p.stdin.flush()
+            time.sleep(rng.random() * 0.2)
+            p.kill()
+            p.wait()
+            recover(folder)
+            check(case, folder, stored)
+        shutil.rmtree(folder)
+
+
+def case_second_instance():
+    case = "second instance"
+    stored = memory_lines(100)
+    folder = fresh_folder(stored)
+    first = start(folder)
+    greet(first)
+    chat(first, 2)
+    before = {n: os.stat(os.path.join(folder, n)).st_mtime_ns for n in os.listdir(folder)}
+    second = subprocess.run([ILVEA, "--console", "--mute"], cwd=folder, input="probe 7 of the run\n",
+                            capture_output=True, text=True, env=environment(), timeout=30)
+    if second.returncode != 1:
+        fail(case, f"exit code {second.returncode}")
+    if folder not in second.stderr:
+        fail(case, f"the message does not name the folder: {second.stderr!r}")
+    after = {n: os.stat(os.path.join(folder, n)).st_mtime_ns for n in os.listdir(folder)}
+    if after != before:
+        fail(case, "the second start touched files")
+    chat(first, 2, first=2)
+    first.stdin.close()
+    first.wait(timeout=30)
+    recover(folder)
+    check(case, folder, stored)
+    shutil.rmtree(folder)
+
+
+def case_other_writer():
+    """Another program replaces, appends to or deletes memory.txt mid-session."""
+    stored = memory_lines(300)
+    for how in ("append", "replace", "delete"):
+        case = f"another writer ({how})"
+        folder = fresh_folder(stored)
+        p = start(folder)
+        greet(p)
+        chat(p, 3)
+        path = os.path.join(folder, "memory.txt")
+        theirs = memory_lines(5, salt=" by hand")
+        kept = stored
+        if how == "append":
+            with open(path, "a", newline="") as f:
+                f.write("".join(line + CRLF for line in theirs))
+            kept = stored + theirs
+        elif how == "replace":
+            write_memory(folder, theirs, "\n")
+            kept = theirs
+        else:
+            os.remove(path)
+            kept = stored
+        chat(p, 3, first=3)
+        p.stdin.close()
+        p.wait(timeout=30)
+        if p.returncode != 0:
+            fail(case, f"exit code {p.returncode}: {p.stderr.read().strip()}")
+        recover(folder)
+        check(case, folder, kept)
+        shutil.rmtree(folder)
+
+
+def case_file_size_limit():
+    """prlimit --fsize: saves fail with an error, and nothing is torn or lost."""
+    stored = memory_lines(2000)
+    for limit_over in (40, 400):
+        case = f"file size limit (+{limit_over} bytes)"
+        folder = fresh_folder(stored)
+        size = os.path.getsize(os.path.join(folder, "memory.txt"))
+        limit = size + limit_over
+        p = start(folder, preexec=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        greet(p)
+        chat(p, 40)
+        p.stdin.close()
+        p.wait(timeout=30)
+        if p.returncode == 0:
+            fail(case, "a failed save was reported as success")
+        recover(folder)
+        check(case, folder, stored)
+        shutil.rmtree(folder)
+
+
+def case_full_disk():
+    """A 1 MiB tmpfs filling up during saves and log appends (root only)."""
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        print("skipped: full tmpfs (needs root)")
+        return
+    mount = tempfile.mkdtemp(prefix="ilvea-tmpfs-")
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", mount]).returncode != 0:
+        print("skipped: full tmpfs (mount refused)")
+        os.rmdir(mount)
+        return
+    try:
+        # CR LF: the learnt lines are appended until there is no room; LF: the
+        # first save rewrites the whole file, which does not fit at all.
+        for line_end, slack in ((CRLF, 3000), (CRLF, 300), ("\n", 3000)):
+            case = f"full disk ({'CR LF' if line_end == CRLF else 'LF'} memory, {slack} bytes free)"
+            folder = os.path.join(mount, f"data-{len(line_end)}-{slack}")
+            os.mkdir(folder)
+            stored = memory_lines(8000)  # about 400 KB
+            write_memory(folder, stored, line_end)
+            filler = os.path.join(mount, "filler")
+            fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+            try:
+                while os.write(fd, b"x" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(fd)
+            os.truncate(filler, max(0, os.path.getsize(filler) - slack))
+            p = start(folder)
+            greet(p)
+            chat(p, 40)
+            p.stdin.close()
+            p.wait(timeout=60)
+            if p.returncode == 0:
+                fail(case, "a failed save was reported as success")
+            os.remove(filler)
+            recover(folder)
+            check(case, folder, stored)
+            shutil.rmtree(folder)
+    finally:
+        subprocess.run(["umount", mount])
+        os.rmdir(mount)
+
+
+def case_fifos():
+    """A FIFO where a data file belongs is refused at once, never waited on."""
+    for name in ("memory.txt", "replacements.txt", "log.txt"):
+        case = f"FIFO as {name}"
+        folder = tempfile.mkdtemp(prefix="ilvea-durability-")
+        if name != "memory.txt":
+            write_memory(folder, memory_lines(10))
+        os.mkfifo(os.path.join(folder, name))
+        try:
+            done = subprocess.run([ILVEA, "--console", "--mute"], cwd=folder, input="probe 1 of the run\n",
+                                  capture_output=True, text=True, env=environment(), timeout=20)
+        except subprocess.TimeoutExpired:
+            fail(case, "blocked")
+            shutil.rmtree(folder)
+            continue
+        if name not in done.stderr or "pipe" not in done.stderr:
+            fail(case, f"the error does not say what is wrong: {done.stderr.strip()!r}")
+        shutil.rmtree(folder)
+
+
+def case_dead_display():
+    case = "dead DISPLAY"
+    folder = fresh_folder(memory_lines(10))
+    done = subprocess.run([ILVEA], cwd=folder, input="probe 1 of the run\n", capture_output=True,
+                          text=True, env=environment(DISPLAY=":9731", QT_QPA_PLATFORM=""), timeout=30)
+    if done.returncode != 0 or "good bye" not in done.stdout or "terminal" not in done.stderr:
+        fail(case, f"exit {done.returncode}, out {done.stdout!r}, err {done.stderr!r}")
+    check(case, folder, memory_lines(10))
+    shutil.rmtree(folder)
+
+
+CASES = [case_signals, case_closed_output, case_second_instance, case_other_writer,
+         case_file_size_limit, case_fifos, case_dead_display, case_full_disk,
+         case_kill_during_appends_and_rewrites]
+
+if __name__ == "__main__":
+    print(f"seed {SEED} (ILVEA_DURABILITY_SEED={SEED} repeats this run)")
+    only = os.environ.get("ILVEA_DURABILITY_CASE")
+    for run in CASES:
+        if only and only not in run.__name__:
+            continue
+        began = time.monotonic()
+        run()
+        print(f"{run.__name__}: {time.monotonic() - began:.1f} s")
+    if failures:
+        print(f"{len(failures)} failure(s); seed {SEED}", file=sys.stderr)
+        sys.exit(1)
+    print("all durability cases passed")
