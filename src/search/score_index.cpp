@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -247,6 +249,8 @@ void ScoreIndex::sync(const RecordList& data) {
                         shard.settle();
                     }))
         main_.append(second);
+    if (data.size() - before >= kTwoHalvesFrom)
+        prepareCommonWords();
 #if defined(__GLIBC__)
     // Building leaves tens of megabytes of freed buffers in the heap, which the
     // allocator would keep as the process's own: they go back to the system.
@@ -262,6 +266,22 @@ std::span<const std::uint32_t> ScoreIndex::postings(std::string_view token) cons
     if (id == TokenTable::kMissing)
         return {};
     return main_.list(id);
+}
+
+void ScoreIndex::prepareCommonWords() {
+    // The commonest words' tables, so that no turn waits for one; as many as a
+    // few input words' worth of memory, the longest lists first.
+    constexpr std::size_t kPrepared = 64;
+    std::vector<std::pair<std::size_t, std::uint32_t>> common;
+    for (std::uint32_t id = 0; id < main_.tokens.size(); ++id)
+        if (const std::size_t size = main_.list(id).size();
+            size >= 1024 && size * 64 >= indexedCount())
+            common.emplace_back(size, id);
+    std::sort(common.begin(), common.end(), std::greater<>());
+    if (common.size() > kPrepared)
+        common.resize(kPrepared);
+    for (const auto& [size, id] : common)
+        bitsFor(main_.tokens.token(id));
 }
 
 const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {

@@ -112,6 +112,8 @@ public:
 
 private:
     void clear();
+    // Builds the bit tables of the commonest words ahead of the turns that need them.
+    void prepareCommonWords();
 
     std::uint64_t generation_ = 0;
     Shard main_;

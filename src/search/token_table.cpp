@@ -25,7 +25,9 @@ std::uint32_t TokenTable::find(std::string_view token) const {
 }
 
 std::uint32_t TokenTable::intern(std::string_view token, std::uint64_t h) {
-    if ((size() + 1) * 2 > slots_.size())
+    // Up to three slots in four taken: the slots of a memory of mostly unique
+    // words outweigh its records' lists otherwise.
+    if ((size() + 1) * 4 > slots_.size() * 3)
         grow();
     const std::uint64_t tag = h >> 32;
     const std::size_t mask = slots_.size() - 1;
