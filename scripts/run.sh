@@ -25,9 +25,7 @@ if [ -z "${ILVEA_DEPS_DONE:-}" ]; then
   fi
 fi
 
-# -O2 as Debian builds packages: GCC 12 at -O3 warns falsely (-Wrestrict) in std::string code.
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target ilvea
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/ilvea"
