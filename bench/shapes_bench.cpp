@@ -354,8 +354,11 @@ int repeatOne(char** argv) {
     ilvea::reloadFromDataFiles(c);
     const double loaded = residentMB();
     NullHost host;
-    for (int turn = 0; turn < 2; ++turn)
+    for (int turn = 0; turn < 2; ++turn) {
+        const double turnStart = cpuMs();
         indexedTurn(c, "hello", host);
+        std::printf("turn %d: %.1f ms CPU\n", turn + 1, cpuMs() - turnStart);
+    }
     const struct mallinfo2 heap = mallinfo2();
     std::printf("file %.1f MB; resident %.1f MB at start, +%.1f MB loaded, +%.1f MB indexed, "
                 "peak %.1f MB; heap %.1f MB in use, %.1f MB free, %.1f MB mapped\n",

@@ -41,8 +41,19 @@ void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t fi
                 std::size_t end) {
     shard.questionLength.reserve(shard.questionLength.size() + (end - first));
     shard.lengthCodes.reserve(shard.lengthCodes.size() + (end - first));
-    for (std::size_t record = first; record < end; ++record)
+    // The slots of a few records ahead are asked for while this one is added.
+    constexpr std::size_t kAhead = 4;
+    const auto prefetchWords = [&](std::size_t record) {
+        const std::string_view line = data.at(record);
+        forEachQuestionWord(
+            line, questionLengthOf(line),
+            [&](std::string_view, std::uint64_t hash) { shard.tokens.prefetch(hash); });
+    };
+    for (std::size_t record = first; record < end; ++record) {
+        if (record + kAhead < end)
+            prefetchWords(record + kAhead);
         shard.add(static_cast<std::uint32_t>(record), data.at(record));
+    }
 }
 
 } // namespace
@@ -194,7 +205,10 @@ void ScoreIndex::Shard::append(const Shard& later) {
     std::vector<std::uint32_t> ids;
     std::vector<std::span<const std::uint32_t>> extra;
     std::size_t extraRecords = 0;
+    constexpr std::uint32_t kAhead = 16;
     for (std::uint32_t id = 0; id < later.tokens.size(); ++id) {
+        if (id + kAhead < later.tokens.size())
+            tokens.prefetch(hashToken(later.tokens.token(id + kAhead)));
         const std::span<const std::uint32_t> records = later.list(id);
         const std::uint32_t mine = tokens.intern(later.tokens.token(id));
         if (records.empty())

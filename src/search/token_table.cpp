@@ -53,7 +53,13 @@ void TokenTable::grow() {
     old.swap(slots_);
     slots_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
-    for (const std::uint64_t slot : old) {
+    // Each slot lands at a random place: those of the slots a little ahead are
+    // asked for meanwhile.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (k + kAhead < old.size() && old[k + kAhead] != 0)
+            __builtin_prefetch(&slots_[(old[k + kAhead] >> 32) & mask], 1);
+        const std::uint64_t slot = old[k];
         if (slot == 0)
             continue;
         std::size_t i = (slot >> 32) & mask;

@@ -44,6 +44,14 @@ public:
     // The same with the token's hash already computed by TokenHasher.
     std::uint32_t intern(std::string_view token, std::uint64_t hash);
 
+    // Starts loading the slot where a token of hash `hash` would be looked for:
+    // in a table of millions of tokens nearly every look misses the cache, and
+    // several can miss at once.
+    void prefetch(std::uint64_t hash) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[(hash >> 32) & (slots_.size() - 1)]);
+    }
+
     std::size_t size() const { return starts_.size() - 1; }
     std::string_view token(std::uint32_t id) const {
         return std::string_view(arena_).substr(starts_[id], starts_[id + 1] - starts_[id]);

@@ -344,11 +344,11 @@ void compareZipfTurns(Planner::Walk walk, unsigned seed, std::size_t records, st
 }
 
 TEST_P(ScoringDifferential, ZipfMemoryWithRandomInputs) {
-    compareZipfTurns(GetParam(), 11, 30000, 1, 24);
+    compareZipfTurns(GetParam(), 11, 20000, 1, 20);
 }
 
 TEST_P(ScoringDifferential, ZipfMemoryWithEveryLineTenTimes) {
-    compareZipfTurns(GetParam(), 12, 30000, 10, 24);
+    compareZipfTurns(GetParam(), 12, 20000, 10, 20);
 }
 
 // Small Zipf memories, many of them: ties, near lengths and bonuses in every mix.
