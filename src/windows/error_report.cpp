@@ -16,7 +16,36 @@ ErrorReporter& currentReporter() {
     return reporter;
 }
 
+void showNotice(const QString& text) {
+    // Queued: the main window is shown and active first, and keeps the keyboard.
+    QMetaObject::invokeMethod(
+        qApp,
+        [text] {
+            auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ilvea"), text,
+                                        QMessageBox::Ok);
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setAttribute(Qt::WA_ShowWithoutActivating);
+            box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            box->show();
+        },
+        Qt::QueuedConnection);
+}
+
+ErrorReporter& currentNoticeReporter() {
+    static ErrorReporter reporter = showNotice;
+    return reporter;
+}
+
 } // namespace
+
+void setNoticeReporter(ErrorReporter reporter) {
+    currentNoticeReporter() = reporter ? std::move(reporter) : ErrorReporter(showNotice);
+}
+
+void reportNotice(const QString& text) {
+    currentNoticeReporter()(text);
+}
 
 void setErrorReporter(ErrorReporter reporter) {
     currentReporter() = reporter ? std::move(reporter) : ErrorReporter(showMessageBox);

@@ -16,6 +16,13 @@ void setErrorReporter(ErrorReporter reporter);
 
 void reportError(const QString& text);
 
+// A notice about something the program goes on without (no speech): it must
+// not block typing, so by default it is a message box that is not modal, does
+// not take the keyboard from the window in use, and is shown once the event
+// loop runs (after the main window). Tests replace it like the error report.
+void setNoticeReporter(ErrorReporter reporter);
+void reportNotice(const QString& text);
+
 // Reports the exception being handled: a std::exception by its text, anything
 // else as an unknown error. Only valid inside a catch block.
 void reportCurrentException();

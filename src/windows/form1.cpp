@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QTime>
 #include <QVBoxLayout>
+#include <exception>
 #include <stdexcept>
 
 // The built-in picture lives in a static library; its resource has to be
@@ -214,7 +215,14 @@ void TForm1::createSideWindows() {
 
 void TForm1::FormCreate() {
     // Each step stands on its own: a failing one is reported and the rest still run.
-    runReportingErrors([this] { speaker_ = environment_.openSpeaker(); });
+    try {
+        speaker_ = environment_.openSpeaker();
+    } catch (const std::exception& error) {
+        // The program goes on silently; the notice must not hold up typing.
+        reportNotice(QString::fromStdString(error.what()));
+    } catch (...) {
+        reportNotice(QStringLiteral("Speech is not available."));
+    }
     if (!speaker_)
         speaker_ = std::make_unique<SilentSpeaker>();
     runReportingErrors([this] { loadPicture(dataFile(kStartupPicture)); });

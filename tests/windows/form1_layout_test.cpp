@@ -3,6 +3,7 @@
 #include "form1_fixture.h"
 #include "knowledge/seed.h"
 #include "window_test_main.h"
+#include "windows/error_report.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -183,15 +185,44 @@ private slots:
     void noSpeechIsReportedOnceAndEverythingGoesOn() {
         Form1Fixture fixture(Form1Fixture::Options{.speechAvailable = false, .show = true});
         writePicture(fixture.dir, "ilvea0.jpg", Qt::blue);
+        reportedNotices().clear();
         fixture.start();
-        QCOMPARE(reportedErrors(), QStringList{"Speech is not available: no audio device"});
+        QCOMPARE(reportedNotices(), QStringList{"Speech is not available: no audio device"});
+        QVERIFY(reportedErrors().isEmpty());
         QVERIFY(fixture.dir.exists("log.txt"));
         QCOMPARE(fixture.form().Image1->pixmap().size(), QSize(40, 30));
         // Speaking with "Speech" checked is silent and reports nothing more.
         fixture.form().Timer1Timer();
         fixture.form().MenuItem1Click();
-        QCOMPARE(reportedErrors().size(), 1);
+        QCOMPARE(reportedNotices().size(), 1);
+        QVERIFY(reportedErrors().isEmpty());
         QCOMPARE(fixture.exitCodes, std::vector<int>{0});
+    }
+
+    // The notice comes after the main window, is not modal and does not take the
+    // keyboard: what the user types still reaches the input box.
+    void theDefaultNoticeNeitherBlocksNorTakesTheKeyboard() {
+        setNoticeReporter({});
+        // Shown by hand: the offscreen platform activates every window it shows,
+        // the notice too, which a window manager does not do.
+        Form1Fixture fixture(Form1Fixture::Options{.speechAvailable = false, .show = false});
+        fixture.start();
+        QCoreApplication::processEvents();
+        QMessageBox* notice = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                notice = box;
+        installRecordingErrorReport();
+        QVERIFY(notice != nullptr);
+        QCOMPARE(notice->text(), QString("Speech is not available: no audio device"));
+        QCOMPARE(notice->windowModality(), Qt::NonModal);
+        QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(makeActive(fixture.form()));
+        fixture.form().Memo2->clear();
+        QTest::keyClicks(fixture.form().Memo2, "what is the colour");
+        QCOMPARE(fixture.form().Memo2->toPlainText(), QString("what is the colour"));
+        notice->close();
     }
 };
 

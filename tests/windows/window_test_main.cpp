@@ -9,8 +9,14 @@ QStringList& reportedErrors() {
     return errors;
 }
 
+QStringList& reportedNotices() {
+    static QStringList notices;
+    return notices;
+}
+
 void installRecordingErrorReport() {
     setErrorReporter([](const QString& text) { reportedErrors().append(text); });
+    setNoticeReporter([](const QString& text) { reportedNotices().append(text); });
 }
 
 } // namespace ilvea::test

@@ -13,6 +13,8 @@ namespace ilvea::test {
 
 // Every text the application reported since the last clear.
 QStringList& reportedErrors();
+// Every notice (what the program goes on without) since the last clear.
+QStringList& reportedNotices();
 void installRecordingErrorReport();
 
 // Shows `window`, makes it the active window and waits until it is.
