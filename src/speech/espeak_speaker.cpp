@@ -1,6 +1,8 @@
 #include "speech/speaker.h"
+#include "speech/voice_choice.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <fcntl.h>
@@ -58,8 +60,18 @@ public:
             espeak_ng_InitializeOutput(static_cast<espeak_ng_OUTPUT_MODE>(
                                            ENOUTPUT_MODE_SPEAK_AUDIO | ENOUTPUT_MODE_SYNCHRONOUS),
                                        0, nullptr);
-        if (status == ENS_OK)
-            status = espeak_ng_SetVoiceByName(ESPEAKNG_DEFAULT_VOICE);
+        if (status == ENS_OK) {
+            // The user's language where espeak-ng has a voice for it, else English.
+            espeak_ng_STATUS voice = ENS_VOICE_NOT_FOUND;
+            for (const std::string& name : voicesToTry(std::getenv)) {
+                voice = espeak_ng_SetVoiceByName(name.c_str());
+                if (voice == ENS_OK)
+                    break;
+            }
+            if (voice != ENS_OK)
+                voice = espeak_ng_SetVoiceByName(ESPEAKNG_DEFAULT_VOICE);
+            status = voice;
+        }
         // Synthesising the empty text is the cheap way to find out whether an
         // audio device is there at all.
         if (status == ENS_OK)

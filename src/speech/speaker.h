@@ -19,7 +19,8 @@ public:
     void speak(std::string_view) override {}
 };
 
-// Opens espeak-ng with the default voice and audio output. Throws
+// Opens espeak-ng with the voice of the user's language (see voice_choice.h) and
+// audio output. Throws
 // std::runtime_error with a readable reason when no voice or audio output can be had.
 std::unique_ptr<Speaker> openEspeakSpeaker();
 
