@@ -1,5 +1,6 @@
 #include "knowledge/memory_file_codec.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unicode/ucnv.h>
@@ -111,14 +112,28 @@ std::string withLfBreaks(std::string_view text) {
 }
 
 std::string fileFormOfText(std::string_view text, bool utf8Mark) {
-    std::string out;
-    out.reserve((utf8Mark ? kUtf8Mark.size() : 0) + text.size() + text.size() / 16);
+    // One pass to count the breaks so that the result is sized once, one to copy.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    std::size_t breaks = 0;
+    for (const char* at = begin;
+         at != end && (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr;
+         ++at)
+        ++breaks;
+    const std::size_t markBytes = utf8Mark ? kUtf8Mark.size() : 0;
+    std::string out(markBytes + text.size() + breaks * (kLineEnd.size() - 1), '\0');
+    char* write = out.data();
     if (utf8Mark)
-        out.append(kUtf8Mark);
-    std::size_t start = 0;
-    for (std::size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1)
-        out.append(text.substr(start, lf - start)).append(kLineEnd);
-    out.append(text.substr(start));
+        write = std::copy(kUtf8Mark.begin(), kUtf8Mark.end(), write);
+    const char* read = begin;
+    for (const char* lf;
+         read != end &&
+         (lf = static_cast<const char*>(std::memchr(read, '\n', end - read))) != nullptr;
+         read = lf + 1) {
+        write = std::copy(read, lf, write);
+        write = std::copy(kLineEnd.begin(), kLineEnd.end(), write);
+    }
+    std::copy(read, end, write);
     return out;
 }
 

@@ -11,13 +11,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <filesystem>
 #include <functional>
+#include <system_error>
+#include <utility>
 
 namespace ilvea {
 
@@ -41,6 +46,25 @@ QPlainTextEdit* makeBox(QWidget* parent, const char* objectName, const QString& 
 
 bool isEnter(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// The wait cursor while a step over the whole memory runs; restored however it ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Whether the box, given `text` (with '\n' breaks), holds exactly that text line
+// by line: these characters would also start a new line in it.
+bool splitsOnlyAtLineFeeds(const QString& text) {
+    for (const QChar c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1) ||
+            c == QLatin1Char('\r'))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -80,6 +104,12 @@ TForm2::TForm2() {
         MenuItem2, &QAction::triggered, this,
         [this] { runReportingErrors([this] { MenuItem2Click(); }); }, Qt::QueuedConnection);
 
+    // Any change to the box, typed or loaded, makes the search take its text again.
+    connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] {
+        searchTextCurrent_ = false;
+        searchText_ = QString();
+    });
+
     Memo1->installEventFilter(this);
     Memo2->installEventFilter(this);
     Memo2->viewport()->installEventFilter(this);
@@ -93,7 +123,8 @@ TForm2::TForm2() {
 void TForm2::FormActivate() {
     // Unsaved edits survive the user's visit to another window.
     if (!Memo1->document()->isModified()) {
-        loadMemoryBox();
+        if (!boxHoldsTheFile())
+            loadMemoryBox();
         Memo1->moveCursor(QTextCursor::End);
         Memo1->setFocus(Qt::OtherFocusReason);
     }
@@ -105,7 +136,7 @@ void TForm2::Memo2KeyPress(QChar& Key) {
         return;
     Key = QChar();
     const QString what = boxText(*Memo2->document());
-    const qsizetype p = searchFrom(boxText(*Memo1->document()), what, CURPOS);
+    const qsizetype p = searchFrom(searchableText(), what, CURPOS);
     if (p == 0)
         return;
     QTextCursor hit(Memo1->document());
@@ -122,6 +153,7 @@ void TForm2::Memo2Click() {
 }
 
 void TForm2::MenuItem1Click() {
+    const BusyCursor busy;
     saveMemoryBox();
     sortMemoryFile(dataFile(kMemoryFile));
     loadMemoryBox();
@@ -133,12 +165,47 @@ void TForm2::MenuItem2Click() {
 }
 
 void TForm2::loadMemoryBox() {
+    const BusyCursor busy;
     // Read first: when the file cannot be read the box keeps its text.
     const std::string bytes = readFileBytes(dataFile(kMemoryFile));
     MemoryText memory = decodeMemoryFile(bytes);
     Memo1->setPlainText(memory.text);
     byteOrderMark_ = memory.byteOrderMark;
     rememberFile(bytes);
+    boxFromFile_ = true;
+    // The loaded text is the search's text as it stands, unless the box broke
+    // some of its lines where the text has no line feed.
+    if (splitsOnlyAtLineFeeds(memory.text)) {
+        searchText_ = std::move(memory.text);
+        searchTextCurrent_ = true;
+    }
+}
+
+bool TForm2::boxHoldsTheFile() const {
+    if (!boxFromFile_ || !fileKnown_ || Memo1->document()->isModified())
+        return false;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(dataFile(kMemoryFile), error);
+    if (error || size != fileSize_)
+        return false;
+    // Same size: the bytes tell, as the time stamps may not change between two
+    // quick writes.
+    std::string now;
+    try {
+        now = readFileBytes(dataFile(kMemoryFile));
+    } catch (const FileError&) {
+        return false; // the load reports it
+    }
+    return now.size() == fileSize_ && std::hash<std::string_view>()(now) == fileHash_;
+}
+
+const QString& TForm2::searchableText() {
+    if (!searchTextCurrent_) {
+        const BusyCursor busy;
+        searchText_ = boxText(*Memo1->document());
+        searchTextCurrent_ = true;
+    }
+    return searchText_;
 }
 
 void TForm2::rememberFile(std::string_view fileBytes) {
@@ -162,9 +229,11 @@ std::string TForm2::linesAddedSince() const {
 }
 
 void TForm2::saveMemoryBox() {
-    std::string bytes = encodeMemoryFile(boxText(*Memo1->document()), byteOrderMark_);
+    const BusyCursor busy;
+    std::string bytes = encodeMemoryFile(searchableText(), byteOrderMark_);
     // What the conversation learnt while the box held unsaved edits goes after them.
-    if (const std::string added = linesAddedSince(); !added.empty()) {
+    const std::string added = linesAddedSince();
+    if (!added.empty()) {
         if (!bytes.empty() && bytes.back() != '\n')
             bytes.append("\r\n");
         bytes.append(added);
@@ -172,6 +241,8 @@ void TForm2::saveMemoryBox() {
     writeFileAtomically(dataFile(kMemoryFile), bytes);
     rememberFile(bytes);
     Memo1->document()->setModified(false);
+    // With lines learnt meanwhile the file holds more than the box.
+    boxFromFile_ = added.empty();
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
@@ -201,6 +272,17 @@ void TForm2::closeEvent(QCloseEvent* event) {
     // Closing drops unsaved edits: the next showing reloads memory.txt.
     Memo1->document()->setModified(false);
     QMainWindow::closeEvent(event);
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+    // A hidden editor without unsaved edits gives its text back; the next
+    // activation loads memory.txt anyway. Minimizing is left alone.
+    if (!event->spontaneous() && !Memo1->document()->isModified()) {
+        Memo1->clear();
+        Memo1->document()->setModified(false);
+        boxFromFile_ = false;
+    }
+    QMainWindow::hideEvent(event);
 }
 
 } // namespace ilvea

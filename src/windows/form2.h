@@ -3,6 +3,7 @@
 // search, sort and save. It works on the file only, never on the conversation.
 
 #include <QMainWindow>
+#include <QString>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -41,6 +42,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void loadMemoryBox();
@@ -50,11 +52,21 @@ private:
     // The lines added to the end of memory.txt since then (the main window
     // learns while the box keeps unsaved edits); empty when it was changed otherwise.
     std::string linesAddedSince() const;
+    // Whether the box holds, unedited, what memory.txt holds now: then loading
+    // it again would give the same box.
+    bool boxHoldsTheFile() const;
+    // The memory box's text as boxText gives it, for the search; taken again
+    // only after the box changed.
+    const QString& searchableText();
 
     bool byteOrderMark_ = false;
     bool fileKnown_ = false;
     std::size_t fileSize_ = 0;
     std::size_t fileHash_ = 0;
+    // The box was filled from memory.txt or saved to it, and not emptied since.
+    bool boxFromFile_ = false;
+    QString searchText_;
+    bool searchTextCurrent_ = false;
 };
 
 } // namespace ilvea

@@ -25,6 +25,8 @@ std::string encodeMemoryFile(const QString& text, bool byteOrderMark) {
 
 QString boxText(const QTextDocument& document) {
     QString text;
+    // characterCount counts each block's break, and one more at the end.
+    text.reserve(document.characterCount());
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
             text += QLatin1Char('\n');
