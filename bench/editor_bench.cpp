@@ -1,0 +1,186 @@
+// The memory editor on a large memory.txt: shown and loaded, shown again after
+// another window, one search (a hit near the start and one near the end, and
+// one right after an edit), Sort, and Save and Exit, at 100k and 1M generated
+// records, with the resident set while it is open and after it is closed. The
+// window runs on the offscreen platform.
+
+#include "knowledge/data_files.h"
+#include "memory_generator.h"
+#include "windows/form2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChar>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kSeed = 20261214;
+
+// memory.txt of `records` generated records in a fresh data directory, which
+// becomes the working directory (the program's data directory).
+class EditorData {
+public:
+    explicit EditorData(std::size_t records) : records_(records) {
+        fs::current_path(dir_.path());
+        rewrite();
+    }
+    ~EditorData() { fs::current_path(fs::temp_directory_path()); }
+    void rewrite() const {
+        ilvea::bench::writeDialogueMemory(ilvea::dataFile(ilvea::kMemoryFile), records_, kSeed);
+    }
+
+private:
+    ilvea::bench::TemporaryDirectory dir_;
+    std::size_t records_;
+};
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Shown and answering: the window appears, memory.txt fills the box, the
+// pending events (the activation among them) run.
+void openEditor(ilvea::TForm2& form) {
+    form.show();
+    form.FormActivate();
+    settle();
+}
+
+double megabytes(std::size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+void BM_Open(benchmark::State& state) {
+    const EditorData data(static_cast<std::size_t>(state.range(0)));
+    double openResident = 0, closedResident = 0;
+    for (auto _ : state) {
+        ilvea::TForm2 form;
+        openEditor(form);
+        state.PauseTiming();
+        openResident = megabytes(ilvea::bench::statusBytes("VmRSS:"));
+        form.close();
+        settle();
+        closedResident = megabytes(ilvea::bench::statusBytes("VmRSS:"));
+        state.ResumeTiming();
+    }
+    state.counters["rss_open_MB"] = openResident;
+    state.counters["rss_closed_MB"] = closedResident;
+}
+
+// Back from another of the program's windows, memory.txt unchanged.
+void BM_ActivateAgain(benchmark::State& state) {
+    const EditorData data(static_cast<std::size_t>(state.range(0)));
+    ilvea::TForm2 form;
+    openEditor(form);
+    for (auto _ : state) {
+        form.FormActivate();
+        settle();
+    }
+    state.counters["lines"] = form.Memo1->document()->blockCount();
+}
+
+// The text of line `line` of the box, which the search then looks for.
+QString lineText(const ilvea::TForm2& form, int line) {
+    return form.Memo1->document()->findBlockByNumber(line).text();
+}
+
+void searchOnce(ilvea::TForm2& form, const QString& what) {
+    form.Memo2->setPlainText(what);
+    form.CURPOS = 1;
+    QChar enter(QLatin1Char('\r'));
+    form.Memo2KeyPress(enter);
+}
+
+// state.range(1): 0 searches for a line near the start, 1 for one near the end,
+// 2 for one near the end right after a character was typed into the box.
+void BM_Search(benchmark::State& state) {
+    const EditorData data(static_cast<std::size_t>(state.range(0)));
+    ilvea::TForm2 form;
+    openEditor(form);
+    const int lines = form.Memo1->document()->blockCount();
+    const QString what = lineText(form, state.range(1) == 0 ? 10 : lines - 10);
+    for (auto _ : state) {
+        if (state.range(1) == 2) {
+            state.PauseTiming();
+            QTextCursor cursor(form.Memo1->document());
+            cursor.insertText(QStringLiteral("x"));
+            state.ResumeTiming();
+        }
+        searchOnce(form, what);
+        settle();
+    }
+    const qsizetype found = form.CURPOS - 1;
+    if (found <= 0)
+        state.SkipWithError("the search found nothing");
+    state.counters["hit_at"] = static_cast<double>(found);
+}
+
+// "Sort" on an unsorted memory: save the box, sort the file, load it again.
+void BM_Sort(benchmark::State& state) {
+    EditorData data(static_cast<std::size_t>(state.range(0)));
+    ilvea::TForm2 form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.rewrite();
+        openEditor(form);
+        state.ResumeTiming();
+        form.MenuItem1Click();
+        settle();
+    }
+    state.counters["lines_after"] = form.Memo1->document()->blockCount();
+}
+
+// "Save and Exit" after an edit at the end.
+void BM_SaveAndExit(benchmark::State& state) {
+    const EditorData data(static_cast<std::size_t>(state.range(0)));
+    ilvea::TForm2 form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        openEditor(form);
+        form.Memo1->moveCursor(QTextCursor::End);
+        form.Memo1->insertPlainText(QStringLiteral("x"));
+        state.ResumeTiming();
+        form.MenuItem2Click();
+        settle();
+    }
+    state.counters["file_MB"] = megabytes(fs::file_size(ilvea::dataFile(ilvea::kMemoryFile)));
+}
+
+void sizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+void searchSizes(benchmark::internal::Benchmark* bench) {
+    for (const int at : {0, 1, 2})
+        bench->Args({100'000, at})->Args({1'000'000, at});
+    bench->ArgNames({"lines", "hit"})->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+BENCHMARK(BM_Open)->Apply(sizes);
+BENCHMARK(BM_ActivateAgain)->Apply(sizes);
+BENCHMARK(BM_Search)->Apply(searchSizes);
+BENCHMARK(BM_Sort)->Apply(sizes);
+BENCHMARK(BM_SaveAndExit)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // No display needed: the windows are drawn offscreen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    return ilvea::bench::runBenchmarks(argc, argv);
+}
