@@ -6,9 +6,12 @@
 // turns after the load apart (the first scans, the second builds the index),
 // the later ones as p50/p90/p99/max. Up to 1M, some of the turns are also played
 // through the literal reference scoring, which must give the same results, and
-// its times are reported beside. A table of all rows is printed at the end.
+// its times are reported beside. Every turn learns a record as the program does
+// (the input and the reply), so the index takes in one record a turn. A table of
+// all rows is printed at the end.
 
 #include "engine/turn.h"
+#include "knowledge/text.h"
 #include "memory_generator.h"
 #include "memory_shapes.h"
 #include "reference/literal_scoring.h"
@@ -116,11 +119,13 @@ double cpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void indexedTurn(Conversation& c, const std::string& text, NullHost& host) {
+// Returns what the turn learns: the input and the reply as one record.
+std::string indexedTurn(Conversation& c, const std::string& text, NullHost& host) {
     std::string INPUT = ilvea::normaliseInput(c, text);
     INPUT = ilvea::handlePictureRequest(std::move(INPUT), host);
     ilvea::scoreAndCollect(c, INPUT, host);
     benchmark::DoNotOptimize(ilvea::composeReply(c, host));
+    return ilvea::trim(INPUT) + " ~ " + ilvea::trim(c.MYRESULT);
 }
 
 void literalTurn(Conversation& c, ilvea::reference::ScoreTable& SCORE, const std::string& text,
@@ -185,14 +190,19 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
             size.literalTurns == 0 || !literalOn
                 ? 0
                 : std::max<std::size_t>(1, size.turns / size.literalTurns);
+        // Each turn learns a record, as the program does: the next turn's index
+        // takes it in.
+        std::string learnt;
         for (std::size_t turn = 0; turn < size.turns + 2; ++turn) {
+            if (!learnt.empty())
+                c->DATA.append(learnt);
             const std::string text = draw();
             const std::string subjectBefore = c->SUBJECTS;
             const auto historyBefore = c->TRACKSUBJECT;
             host.lines.clear();
             const double cpuStart = cpuMs();
             const auto start = Clock::now();
-            indexedTurn(*c, text, host);
+            learnt = indexedTurn(*c, text, host);
             const double ms = msSince(start);
             if (turn >= 2)
                 cpuTimes.push_back(cpuMs() - cpuStart);

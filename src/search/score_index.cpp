@@ -100,13 +100,52 @@ std::span<const std::uint32_t> ScoreIndex::Shard::list(std::uint32_t id) const {
             return grown->second;
     if (id + 1 >= listStarts.size())
         return {};
-    return std::span<const std::uint32_t>(listRecords)
-        .subspan(listStarts[id], listStarts[id + 1] - listStarts[id]);
+    const std::uint32_t room = listStarts[id + 1] - listStarts[id];
+    std::uint32_t size = room;
+    if (room >= kRoomFrom)
+        if (const auto used = usedRoom.find(id); used != usedRoom.end())
+            size = used->second;
+    return std::span<const std::uint32_t>(listRecords).subspan(listStarts[id], size);
 }
 
 void ScoreIndex::Shard::settle() {
     if (pendingRecords.empty())
         return;
+    // A few records (a turn's learning) against many tokens: their (token, record)
+    // pairs sorted, rather than a count for every token.
+    if (!listRecords.empty() && pendingTokens.size() * 8 < tokens.size()) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+        pairs.reserve(pendingTokens.size());
+        std::size_t begin = 0;
+        for (std::size_t r = 0; r < pendingRecords.size(); ++r) {
+            for (std::size_t k = begin; k < pendingEnds[r]; ++k)
+                pairs.emplace_back(pendingTokens[k], pendingRecords[r]);
+            begin = pendingEnds[r];
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        pendingTokens = {};
+        pendingRecords = {};
+        pendingEnds = {};
+        std::vector<std::uint32_t> records;
+        std::vector<std::uint32_t> ids;
+        std::vector<std::size_t> firsts;
+        for (const auto& [id, record] : pairs) {
+            if (ids.empty() || ids.back() != id) {
+                ids.push_back(id);
+                firsts.push_back(records.size());
+            }
+            records.push_back(record);
+        }
+        std::vector<std::span<const std::uint32_t>> extra;
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            const std::size_t last = k + 1 < ids.size() ? firsts[k + 1] : records.size();
+            extra.push_back(
+                std::span<const std::uint32_t>(records).subspan(firsts[k], last - firsts[k]));
+        }
+        addToLists(ids, extra, records.size());
+        return;
+    }
     // The pending records' lists, laid out token after token by counting: a
     // token a record holds twice takes the record once.
     const std::size_t ids = tokens.size();
@@ -146,6 +185,7 @@ void ScoreIndex::Shard::settle() {
     if (listRecords.empty() && grownLists.empty()) {
         listStarts = std::move(starts);
         listRecords = std::move(records);
+        usedRoom.clear();
         return;
     }
     std::vector<std::uint32_t> touched;
@@ -166,6 +206,17 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
     // lists that weigh a quarter of the array, lay the array out afresh.
     if ((grownRecords + extraRecords) * 4 < listRecords.size()) {
         for (std::size_t k = 0; k < ids.size(); ++k) {
+            // A long list takes its new records in the room left behind it.
+            if (ids[k] + 1 < listStarts.size() && !grownLists.contains(ids[k])) {
+                const auto used = usedRoom.find(ids[k]);
+                if (used != usedRoom.end() &&
+                    used->second + extra[k].size() <= listStarts[ids[k] + 1] - listStarts[ids[k]]) {
+                    std::copy(extra[k].begin(), extra[k].end(),
+                              listRecords.begin() + listStarts[ids[k]] + used->second);
+                    used->second += static_cast<std::uint32_t>(extra[k].size());
+                    continue;
+                }
+            }
             const std::span<const std::uint32_t> old = list(ids[k]);
             auto [grown, isNew] = grownLists.try_emplace(ids[k]);
             if (isNew) {
@@ -183,9 +234,18 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
         sizes[id] = static_cast<std::uint32_t>(list(id).size());
     for (std::size_t k = 0; k < ids.size(); ++k)
         sizes[ids[k]] += static_cast<std::uint32_t>(extra[k].size());
+    // Long lists get room for a sixteenth more behind them, so that learning
+    // adds to them in place for a long while.
     std::vector<std::uint32_t> starts(count + 1, 0);
-    for (std::uint32_t id = 0; id < count; ++id)
-        starts[id + 1] = starts[id] + sizes[id];
+    std::unordered_map<std::uint32_t, std::uint32_t> used;
+    for (std::uint32_t id = 0; id < count; ++id) {
+        std::uint32_t room = sizes[id];
+        if (sizes[id] >= kRoomFrom) {
+            room += sizes[id] / 16;
+            used.emplace(id, sizes[id]);
+        }
+        starts[id + 1] = starts[id] + room;
+    }
     std::vector<std::uint32_t> records(starts[count]);
     for (std::uint32_t id = 0; id < count; ++id) {
         const std::span<const std::uint32_t> old = list(id);
@@ -197,6 +257,7 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
                   records.begin() + starts[ids[k]] + sizes[ids[k]]);
     listStarts = std::move(starts);
     listRecords = std::move(records);
+    usedRoom = std::move(used);
     grownLists.clear();
     grownRecords = 0;
 }

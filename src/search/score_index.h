@@ -78,6 +78,10 @@ public:
         std::vector<std::uint32_t> listRecords;
         std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> grownLists;
         std::size_t grownRecords = 0;
+        // A list of kRoomFrom records or more is laid out with room behind it for
+        // more; how much of its place it uses.
+        static constexpr std::uint32_t kRoomFrom = 64;
+        std::unordered_map<std::uint32_t, std::uint32_t> usedRoom;
         // Token ids of the records added since the last settle(), and where each
         // record's ids end.
         std::vector<std::uint32_t> pendingTokens;

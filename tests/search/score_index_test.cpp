@@ -78,6 +78,37 @@ TEST(ScoreIndex, WordListsHoldEveryRecordOnceAcrossSmallAndLargeAppends) {
     expectListsMatch(index, data, "after a repeated word");
 }
 
+// Mostly words seen once: a turn's record then goes to the lists through its
+// sorted (word, record) pairs rather than a count over every word.
+TEST(ScoreIndex, WordListsStayExactWhenMostWordsAreUnique) {
+    std::mt19937 random(9);
+    RecordList data;
+    std::size_t fresh = 0;
+    const auto line = [&] {
+        std::string text = kWords[random() % kWords.size()];
+        for (int i = 0; i < 4; ++i)
+            text += " u" + std::to_string(fresh++);
+        return text + " " + kWords[random() % kWords.size()] + " ~ x";
+    };
+    for (int i = 0; i < 2000; ++i)
+        data.append(line());
+    ScoreIndex index;
+    index.sync(data);
+    for (int turn = 0; turn < 300; ++turn) {
+        data.append(line());
+        if (turn % 7 == 0)
+            data.append("u" + std::to_string(random() % fresh) + " i i ~ again");
+        index.sync(data);
+    }
+    expectListsMatch(index, data, "after single appends");
+    for (const std::string word : {"u5", "u7999", "u8003"}) {
+        const std::span<const std::uint32_t> listed = index.postings(word);
+        EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()),
+                  recordsHolding(data, word))
+            << word;
+    }
+}
+
 TEST(ScoreIndex, SubjectRecordsAreThoseWhosePaddedLineContainsTheSubject) {
     RecordList data;
     for (const char* line :
