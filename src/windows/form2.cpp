@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <filesystem>
@@ -105,10 +106,12 @@ TForm2::TForm2() {
         [this] { runReportingErrors([this] { MenuItem2Click(); }); }, Qt::QueuedConnection);
 
     // Any change to the box, typed or loaded, makes the search take its text again.
-    connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] {
-        searchTextCurrent_ = false;
-        searchText_ = QString();
-    });
+    connect(Memo1->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int /*removed*/, int /*added*/) {
+                if (searchTextChangedFrom_ == kSearchTextCurrent ||
+                    position < searchTextChangedFrom_)
+                    searchTextChangedFrom_ = position;
+            });
 
     Memo1->installEventFilter(this);
     Memo2->installEventFilter(this);
@@ -177,7 +180,7 @@ void TForm2::loadMemoryBox() {
     // some of its lines where the text has no line feed.
     if (splitsOnlyAtLineFeeds(memory.text)) {
         searchText_ = std::move(memory.text);
-        searchTextCurrent_ = true;
+        searchTextChangedFrom_ = kSearchTextCurrent;
     }
 }
 
@@ -200,11 +203,26 @@ bool TForm2::boxHoldsTheFile() const {
 }
 
 const QString& TForm2::searchableText() {
-    if (!searchTextCurrent_) {
+    if (searchTextChangedFrom_ == kSearchTextCurrent)
+        return searchText_;
+    const QTextDocument& document = *Memo1->document();
+    // Lines before the first change are as they were: their text and breaks
+    // come before the changed line's start in the box and in the copy alike.
+    QTextBlock block = document.findBlock(static_cast<int>(searchTextChangedFrom_));
+    if (!block.isValid())
+        block = document.lastBlock();
+    if (searchTextChangedFrom_ == 0 || block.position() > searchText_.size()) {
         const BusyCursor busy;
-        searchText_ = boxText(*Memo1->document());
-        searchTextCurrent_ = true;
+        searchText_ = boxText(document);
+    } else {
+        searchText_.truncate(block.position());
+        for (QTextBlock line = block; line.isValid(); line = line.next()) {
+            if (line != block)
+                searchText_ += QLatin1Char('\n');
+            searchText_ += line.text();
+        }
     }
+    searchTextChangedFrom_ = kSearchTextCurrent;
     return searchText_;
 }
 
@@ -281,6 +299,8 @@ void TForm2::hideEvent(QHideEvent* event) {
         Memo1->clear();
         Memo1->document()->setModified(false);
         boxFromFile_ = false;
+        searchText_ = QString();
+        searchTextChangedFrom_ = 0;
     }
     QMainWindow::hideEvent(event);
 }

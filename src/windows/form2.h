@@ -55,8 +55,8 @@ private:
     // Whether the box holds, unedited, what memory.txt holds now: then loading
     // it again would give the same box.
     bool boxHoldsTheFile() const;
-    // The memory box's text as boxText gives it, for the search; taken again
-    // only after the box changed.
+    // The memory box's text as boxText gives it, for the search; after the box
+    // changed only the lines from the first change on are taken again.
     const QString& searchableText();
 
     bool byteOrderMark_ = false;
@@ -66,7 +66,10 @@ private:
     // The box was filled from memory.txt or saved to it, and not emptied since.
     bool boxFromFile_ = false;
     QString searchText_;
-    bool searchTextCurrent_ = false;
+    // Where the box first changed since searchText_ was taken; up to there the
+    // copy still matches. kSearchTextCurrent when nothing changed.
+    static constexpr qsizetype kSearchTextCurrent = -1;
+    qsizetype searchTextChangedFrom_ = 0;
 };
 
 } // namespace ilvea

@@ -197,6 +197,45 @@ private slots:
         QCOMPARE(editor.selection(), Selection(4, 11));
     }
 
+    void aSearchAfterEditsFindsTheBoxAsItIsNow() {
+        // The search keeps a copy of the box's text between searches; every kind
+        // of edit must reach it.
+        Editor editor("alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
+        QVERIFY(editor.activate());
+        const auto searchFromTop = [&](const QString& what) {
+            editor.form.Memo2->setPlainText(what);
+            editor.form.CURPOS = 1;
+            editor.pressEnter();
+            return editor.selection();
+        };
+        const auto expected = [&](const QString& what) {
+            const int at = static_cast<int>(editor.form.Memo1->toPlainText().indexOf(what));
+            return at < 0 ? Selection(-1, -1) : Selection(at, at + static_cast<int>(what.size()));
+        };
+        QCOMPARE(searchFromTop("delta"), expected("delta"));
+
+        // Typed into a middle line: the lines after it move.
+        QTextCursor middle(editor.form.Memo1->document());
+        middle.setPosition(8);
+        middle.insertText("XY\nnew line ");
+        QCOMPARE(searchFromTop("delta"), expected("delta"));
+        QCOMPARE(searchFromTop("new line"), expected("new line"));
+
+        // Typed at the end, then a line removed near the top, then undone.
+        editor.form.Memo1->moveCursor(QTextCursor::End);
+        editor.form.Memo1->insertPlainText("omega");
+        QCOMPARE(searchFromTop("omega"), expected("omega"));
+        QTextCursor top(editor.form.Memo1->document());
+        top.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+        top.removeSelectedText();
+        QCOMPARE(editor.form.Memo1->toPlainText().startsWith("beXY"), true);
+        QCOMPARE(searchFromTop("omega"), expected("omega"));
+        QCOMPARE(searchFromTop("gamma"), expected("gamma"));
+        editor.form.Memo1->undo();
+        QCOMPARE(searchFromTop("alpha"), expected("alpha"));
+        QCOMPARE(searchFromTop("omega"), expected("omega"));
+    }
+
     void aClickIntoTheSearchBoxRestartsAtTheTop() {
         Editor editor("hello world hello");
         QVERIFY(editor.activate());
