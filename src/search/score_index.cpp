@@ -39,8 +39,15 @@ std::uint64_t packBefore(std::string_view text, std::size_t at) {
 
 void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t first,
                 std::size_t end) {
-    shard.questionLength.reserve(shard.questionLength.size() + (end - first));
-    shard.lengthCodes.reserve(shard.lengthCodes.size() + (end - first));
+    // Room for the run, growing geometrically: a reserve of exactly one more
+    // record would copy every length on every turn's learning.
+    const auto makeRoom = [&](auto& lengths) {
+        const std::size_t needed = lengths.size() + (end - first);
+        if (needed > lengths.capacity())
+            lengths.reserve(std::max(needed, lengths.capacity() + lengths.capacity() / 2));
+    };
+    makeRoom(shard.questionLength);
+    makeRoom(shard.lengthCodes);
     // The slots of a few records ahead are asked for while this one is added.
     constexpr std::size_t kAhead = 4;
     const auto prefetchWords = [&](std::size_t record) {
