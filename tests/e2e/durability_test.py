@@ -105,8 +105,11 @@ def check(case, folder, kept_lines):
 def chat(process, count, first=0, pause=0.0):
     """Sends `count` numbered lines, each answered before the next is sent."""
     for i in range(first, first + count):
-        process.stdin.write(f"probe {i} of the run\n")
-        process.stdin.flush()
+        try:
+            process.stdin.write(f"probe {i} of the run\n")
+            process.stdin.flush()
+        except BrokenPipeError:
+            return False  # the program is gone; the check afterwards tells why that matters
         if process.stdout.readline() == "":
             return False
         if pause:
