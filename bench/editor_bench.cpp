@@ -106,7 +106,8 @@ void searchOnce(ilvea::TForm2& form, const QString& what) {
 }
 
 // state.range(1): 0 searches for a line near the start, 1 for one near the end,
-// 2 for one near the end right after a character was typed into the box.
+// 2 for one near the end right after a character was typed at the box's start
+// (every line then moves), 3 the same after typing at its end.
 void BM_Search(benchmark::State& state) {
     const EditorData data(static_cast<std::size_t>(state.range(0)));
     ilvea::TForm2 form;
@@ -114,9 +115,11 @@ void BM_Search(benchmark::State& state) {
     const int lines = form.Memo1->document()->blockCount();
     const QString what = lineText(form, state.range(1) == 0 ? 10 : lines - 10);
     for (auto _ : state) {
-        if (state.range(1) == 2) {
+        if (state.range(1) >= 2) {
             state.PauseTiming();
             QTextCursor cursor(form.Memo1->document());
+            if (state.range(1) == 3)
+                cursor.movePosition(QTextCursor::End);
             cursor.insertText(QStringLiteral("x"));
             state.ResumeTiming();
         }
@@ -165,7 +168,7 @@ void sizes(benchmark::internal::Benchmark* bench) {
 }
 
 void searchSizes(benchmark::internal::Benchmark* bench) {
-    for (const int at : {0, 1, 2})
+    for (const int at : {0, 1, 2, 3})
         bench->Args({100'000, at})->Args({1'000'000, at});
     bench->ArgNames({"lines", "hit"})->Unit(benchmark::kMillisecond)->Iterations(5);
 }
