@@ -331,8 +331,13 @@ void ScoreIndex::sync(const RecordList& data) {
                         shard.settle();
                     }))
         main_.append(second);
-    if (data.size() - before >= kTwoHalvesFrom)
+    if (data.size() - before >= kTwoHalvesFrom) {
         prepareCommonWords();
+        // Room for the learning of many turns, so that none of them copies the lengths.
+        const std::size_t room = data.size() + data.size() / 16;
+        main_.questionLength.reserve(room);
+        main_.lengthCodes.reserve(room);
+    }
 #if defined(__GLIBC__)
     // Building leaves tens of megabytes of freed buffers in the heap, which the
     // allocator would keep as the process's own: they go back to the system.
@@ -389,6 +394,9 @@ const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
     WordBits& entry = wordBits_[id];
     entry.lastUse = ++bitsUses_;
     if (entry.coveredRecords < count) {
+        // With room for many turns' learning, as the lengths have.
+        if (entry.bits.capacity() * 64 < count)
+            entry.bits.reserve((count + count / 16 + 63) / 64);
         entry.bits.resize((count + 63) / 64, 0);
         // The list is sorted, so the records not yet covered are at its end.
         for (auto it = std::lower_bound(records.begin(), records.end(),
