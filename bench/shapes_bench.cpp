@@ -14,6 +14,7 @@
 #include "knowledge/text.h"
 #include "memory_generator.h"
 #include "memory_shapes.h"
+#include "null_host.h"
 #include "reference/literal_scoring.h"
 #include "reference/score_table.h"
 
@@ -35,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using ilvea::Conversation;
 using ilvea::bench::MemoryShape;
+using ilvea::bench::NullHost;
 using Clock = std::chrono::steady_clock;
 
 struct Size {
@@ -58,22 +60,6 @@ constexpr const char* kHardInputs[] = {"i",
                                        "i you the is a to"};
 constexpr MemoryShape kShapes[] = {MemoryShape::Zipf, MemoryShape::ZipfRepeated,
                                    MemoryShape::Unique, MemoryShape::Dialogue};
-
-class NullHost : public ilvea::TurnHost {
-public:
-    void trace(std::string_view line) override { lines.emplace_back(line); }
-    void showPicture(const fs::path&) override {}
-    void showMessage(std::string_view) override {}
-    void pumpMessages() override {}
-    void speak(std::string_view) override {}
-    void reportError(std::string_view) override {}
-    std::uint32_t randomBelow(std::uint32_t bound) override { return random_() % bound; }
-
-    std::vector<std::string> lines;
-
-private:
-    std::mt19937 random_{7};
-};
 
 // One memory on disk at a time: ten million records of four shapes would not fit
 // comfortably in a temporary directory.

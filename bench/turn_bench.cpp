@@ -12,6 +12,7 @@
 
 #include "engine/turn.h"
 #include "memory_generator.h"
+#include "null_host.h"
 #include "reference/literal_scoring.h"
 #include "reference/score_table.h"
 #include "search/planner.h"
@@ -34,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ilvea::Conversation;
+using ilvea::bench::NullHost;
 using Clock = std::chrono::steady_clock;
 
 struct Size {
@@ -57,23 +59,6 @@ constexpr Input kInputs[] = {
     {"xylophone", "xylophone"},
     {"long_15_words", "i was wondering if you could tell me what you think about music and dreams"},
     {"unknown_word", "zyzzogeton"},
-};
-
-// No speech, no painting; trace lines are kept as a debug window would keep them.
-class NullHost : public ilvea::TurnHost {
-public:
-    void trace(std::string_view line) override { lines.emplace_back(line); }
-    void showPicture(const fs::path&) override {}
-    void showMessage(std::string_view) override {}
-    void pumpMessages() override {}
-    void speak(std::string_view) override {}
-    void reportError(std::string_view) override {}
-    std::uint32_t randomBelow(std::uint32_t bound) override { return random_() % bound; }
-
-    std::vector<std::string> lines;
-
-private:
-    std::mt19937 random_{7};
 };
 
 std::uint64_t seedFor(std::size_t records) {
