@@ -2,6 +2,7 @@
 
 #include "knowledge/data_files.h"
 #include "knowledge/file_error.h"
+#include "knowledge/file_io.h"
 #include "windows/error_report.h"
 #include "windows/memory_editor_sort.h"
 #include "windows/memory_editor_text.h"
@@ -187,6 +188,10 @@ void TForm2::loadMemoryBox() {
 bool TForm2::boxHoldsTheFile() const {
     if (!boxFromFile_ || !fileKnown_ || Memo1->document()->isModified())
         return false;
+    // The same file, size and time stamps as when the box was filled or saved:
+    // not written since (the main window trusts memory.txt the same way).
+    if (fileIdentity_ && identityOfFile(dataFile(kMemoryFile)) == fileIdentity_)
+        return true;
     std::error_code error;
     const auto size = std::filesystem::file_size(dataFile(kMemoryFile), error);
     if (error || size != fileSize_)
@@ -227,6 +232,7 @@ const QString& TForm2::searchableText() {
 }
 
 void TForm2::rememberFile(std::string_view fileBytes) {
+    fileIdentity_ = identityOfFile(dataFile(kMemoryFile));
     fileKnown_ = true;
     fileSize_ = fileBytes.size();
     fileHash_ = std::hash<std::string_view>()(fileBytes);

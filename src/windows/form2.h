@@ -2,9 +2,12 @@
 // The memory editor: memory.txt as plain text, one record per line, to edit,
 // search, sort and save. It works on the file only, never on the conversation.
 
+#include "knowledge/file_io.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +64,8 @@ private:
 
     bool byteOrderMark_ = false;
     bool fileKnown_ = false;
+    // memory.txt as it was right after the box was filled from it or saved to it.
+    std::optional<FileIdentity> fileIdentity_;
     std::size_t fileSize_ = 0;
     std::size_t fileHash_ = 0;
     // The box was filled from memory.txt or saved to it, and not emptied since.
