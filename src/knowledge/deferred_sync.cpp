@@ -1,12 +1,13 @@
 #include "knowledge/deferred_sync.h"
 
+#include "knowledge/file_error.h"
+#include "knowledge/file_io.h"
+
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace ilvea {
 
@@ -15,10 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void syncNow(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        ::fdatasync(fd);
-        ::close(fd);
+    try {
+        syncFile(path);
+    } catch (const FileError&) {
+        // Nobody to tell from here; the next flushed save reports a failing disk.
     }
 }
 

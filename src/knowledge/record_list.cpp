@@ -284,13 +284,12 @@ RecordList::SaveOutcome RecordList::saveToFile(const std::filesystem::path& path
     const bool durable = durability == Durability::Flushed;
     if (onDisk_ && onDisk_->generation == generation_ && onDisk_->path == path &&
         onDisk_->records <= size()) {
-        const std::optional<FileIdentity> now = identityOfFile(path);
-        if (now && *now != onDisk_->file)
-            return mergeWithChangedFile(path);
         // A memory mostly grows by learnt lines: appending those is far cheaper than
         // rewriting (and flushing to disk) millions of lines that are already there.
-        // With no lines stored yet, the mark may still have to come first.
-        if (now && onDisk_->canonical && onDisk_->records > 0) {
+        // The append itself checks that the file is unchanged, so a turn's save costs
+        // no extra look at the file. With no lines stored yet, the mark may still
+        // have to come first.
+        if (onDisk_->canonical && onDisk_->records > 0) {
             const std::string added = fileFormFrom(onDisk_->records);
             if (const std::optional<FileIdentity> after =
                     appendToUnchangedFile(path, onDisk_->file, added, durable)) {
@@ -304,6 +303,10 @@ RecordList::SaveOutcome RecordList::saveToFile(const std::filesystem::path& path
                 return SaveOutcome::Written;
             }
         }
+        // Not appended: changed by someone else (their content is kept), or gone.
+        const std::optional<FileIdentity> now = identityOfFile(path);
+        if (now && *now != onDisk_->file)
+            return mergeWithChangedFile(path);
     }
     writeWhole(path);
     return SaveOutcome::Written;
