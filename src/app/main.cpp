@@ -85,8 +85,6 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     bool console = options.mode == Mode::Console;
-    bool trace = options.trace;
-    bool mute = options.mute;
     if (!console && !ilvea::displayAvailable(std::getenv)) {
         std::cerr << "ilvea: no display found, chatting in the terminal instead\n";
         console = true;
@@ -127,6 +125,6 @@ int main(int argc, char** argv) {
     }
 
     if (console)
-        return chatInTerminal(trace, mute);
+        return chatInTerminal(options.trace, options.mute);
     return ilvea::runWindow(argc, argv);
 }
