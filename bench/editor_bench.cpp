@@ -7,15 +7,13 @@
 #include "knowledge/data_files.h"
 #include "memory_generator.h"
 #include "windows/form2.h"
+#include "windows/memory_editor_box.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QChar>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -90,12 +88,12 @@ void BM_ActivateAgain(benchmark::State& state) {
         form.FormActivate();
         settle();
     }
-    state.counters["lines"] = form.Memo1->document()->blockCount();
+    state.counters["lines"] = static_cast<double>(form.Memo1->lineCount());
 }
 
 // The text of line `line` of the box, which the search then looks for.
-QString lineText(const ilvea::TForm2& form, int line) {
-    return form.Memo1->document()->findBlockByNumber(line).text();
+QString lineText(const ilvea::TForm2& form, qsizetype line) {
+    return form.Memo1->lineText(line);
 }
 
 void searchOnce(ilvea::TForm2& form, const QString& what) {
@@ -112,15 +110,16 @@ void BM_Search(benchmark::State& state) {
     const EditorData data(static_cast<std::size_t>(state.range(0)));
     ilvea::TForm2 form;
     openEditor(form);
-    const int lines = form.Memo1->document()->blockCount();
+    const qsizetype lines = form.Memo1->lineCount();
     const QString what = lineText(form, state.range(1) == 0 ? 10 : lines - 10);
     for (auto _ : state) {
         if (state.range(1) >= 2) {
             state.PauseTiming();
-            QTextCursor cursor(form.Memo1->document());
             if (state.range(1) == 3)
-                cursor.movePosition(QTextCursor::End);
-            cursor.insertText(QStringLiteral("x"));
+                form.Memo1->moveCursorToEnd();
+            else
+                form.Memo1->moveCursorToStart();
+            form.Memo1->insertPlainText(QStringLiteral("x"));
             state.ResumeTiming();
         }
         searchOnce(form, what);
@@ -144,7 +143,7 @@ void BM_Sort(benchmark::State& state) {
         form.MenuItem1Click();
         settle();
     }
-    state.counters["lines_after"] = form.Memo1->document()->blockCount();
+    state.counters["lines_after"] = static_cast<double>(form.Memo1->lineCount());
 }
 
 // "Save and Exit" after an edit at the end.
@@ -154,7 +153,7 @@ void BM_SaveAndExit(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         openEditor(form);
-        form.Memo1->moveCursor(QTextCursor::End);
+        form.Memo1->moveCursorToEnd();
         form.Memo1->insertPlainText(QStringLiteral("x"));
         state.ResumeTiming();
         form.MenuItem2Click();

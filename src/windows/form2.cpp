@@ -4,6 +4,7 @@
 #include "knowledge/file_error.h"
 #include "knowledge/file_io.h"
 #include "windows/error_report.h"
+#include "windows/memory_editor_box.h"
 #include "windows/memory_editor_sort.h"
 #include "windows/memory_editor_text.h"
 #include "windows/search_text.h"
@@ -14,12 +15,11 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <filesystem>
 #include <functional>
@@ -59,15 +59,26 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Whether the box, given `text` (with '\n' breaks), holds exactly that text line
-// by line: these characters would also start a new line in it.
-bool splitsOnlyAtLineFeeds(const QString& text) {
-    for (const QChar c : text)
-        if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1) ||
-            c == QLatin1Char('\r'))
-            return false;
-    return true;
-}
+// A memory this large takes long enough for a word on what is going on.
+constexpr std::size_t kLargeMemoryBytes = 8u << 20;
+
+// Says beside the menu what a long step is doing, until it ends however it ends.
+class StepStatus {
+public:
+    StepStatus(QLabel& status, bool large, const QString& text) : status_(status) {
+        if (!large)
+            return;
+        status_.setText(text);
+        // Drawn now: the step keeps the event loop busy until it is done.
+        status_.repaint();
+    }
+    ~StepStatus() { status_.clear(); }
+    StepStatus(const StepStatus&) = delete;
+    StepStatus& operator=(const StepStatus&) = delete;
+
+private:
+    QLabel& status_;
+};
 
 } // namespace
 
@@ -79,7 +90,10 @@ TForm2::TForm2() {
     Splitter1->setHandleWidth(kSplitterHeight);
     Splitter1->setChildrenCollapsible(false);
 
-    Memo1 = makeBox(Splitter1, "Memo1", QStringLiteral("Memory"), QPlainTextEdit::NoWrap);
+    Memo1 = new MemoryBox(Splitter1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Memory"));
+    styleTextFont(*Memo1, {.whiteBackground = true});
     Memo2 = makeBox(Splitter1, "Memo2", QStringLiteral("Search"), QPlainTextEdit::WidgetWidth);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -97,6 +111,9 @@ TForm2::TForm2() {
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
     MenuItem2 = menuBar()->addAction(QStringLiteral("Save and Exit"));
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    status_ = new QLabel(menuBar());
+    status_->setObjectName(QStringLiteral("status"));
+    menuBar()->setCornerWidget(status_, Qt::TopRightCorner);
     // Queued: a command runs from the event loop once the menu bar is done with
     // the click, so an error report's dialog does not open inside the menu bar.
     connect(
@@ -105,14 +122,6 @@ TForm2::TForm2() {
     connect(
         MenuItem2, &QAction::triggered, this,
         [this] { runReportingErrors([this] { MenuItem2Click(); }); }, Qt::QueuedConnection);
-
-    // Any change to the box, typed or loaded, makes the search take its text again.
-    connect(Memo1->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int /*removed*/, int /*added*/) {
-                if (searchTextChangedFrom_ == kSearchTextCurrent ||
-                    position < searchTextChangedFrom_)
-                    searchTextChangedFrom_ = position;
-            });
 
     Memo1->installEventFilter(this);
     Memo2->installEventFilter(this);
@@ -126,10 +135,10 @@ TForm2::TForm2() {
 
 void TForm2::FormActivate() {
     // Unsaved edits survive the user's visit to another window.
-    if (!Memo1->document()->isModified()) {
+    if (!Memo1->isModified()) {
         if (!boxHoldsTheFile())
             loadMemoryBox();
-        Memo1->moveCursor(QTextCursor::End);
+        Memo1->moveCursorToEnd();
         Memo1->setFocus(Qt::OtherFocusReason);
     }
     CURPOS = 1;
@@ -143,11 +152,8 @@ void TForm2::Memo2KeyPress(QChar& Key) {
     const qsizetype p = searchFrom(searchableText(), what, CURPOS);
     if (p == 0)
         return;
-    QTextCursor hit(Memo1->document());
-    hit.setPosition(static_cast<int>(p - 1));
-    hit.setPosition(static_cast<int>(p - 1 + what.size()), QTextCursor::KeepAnchor);
-    Memo1->setTextCursor(hit);
-    Memo1->ensureCursorVisible();
+    // Selected and scrolled into view.
+    Memo1->setSelection(p - 1, p - 1 + what.size());
     Memo1->setFocus(Qt::OtherFocusReason);
     CURPOS = p + 1;
 }
@@ -158,8 +164,15 @@ void TForm2::Memo2Click() {
 
 void TForm2::MenuItem1Click() {
     const BusyCursor busy;
-    saveMemoryBox();
-    sortMemoryFile(dataFile(kMemoryFile));
+    const bool large = fileSize_ >= kLargeMemoryBytes;
+    {
+        const StepStatus status(*status_, large, QStringLiteral("Saving..."));
+        saveMemoryBox();
+    }
+    {
+        const StepStatus status(*status_, large, QStringLiteral("Sorting..."));
+        sortMemoryFile(dataFile(kMemoryFile));
+    }
     loadMemoryBox();
 }
 
@@ -171,22 +184,18 @@ void TForm2::MenuItem2Click() {
 void TForm2::loadMemoryBox() {
     const BusyCursor busy;
     // Read first: when the file cannot be read the box keeps its text.
-    const std::string bytes = readFileBytes(dataFile(kMemoryFile));
-    MemoryText memory = decodeMemoryFile(bytes);
-    Memo1->setPlainText(memory.text);
-    byteOrderMark_ = memory.byteOrderMark;
+    std::string bytes = readFileBytes(dataFile(kMemoryFile));
+    const StepStatus status(*status_, bytes.size() >= kLargeMemoryBytes,
+                            QStringLiteral("Loading..."));
     rememberFile(bytes);
+    MemoryText memory = decodeMemoryFile(std::move(bytes));
+    Memo1->setText(std::move(memory.buffer), memory.length);
+    byteOrderMark_ = memory.byteOrderMark;
     boxFromFile_ = true;
-    // The loaded text is the search's text as it stands, unless the box broke
-    // some of its lines where the text has no line feed.
-    if (splitsOnlyAtLineFeeds(memory.text)) {
-        searchText_ = std::move(memory.text);
-        searchTextChangedFrom_ = kSearchTextCurrent;
-    }
 }
 
 bool TForm2::boxHoldsTheFile() const {
-    if (!boxFromFile_ || !fileKnown_ || Memo1->document()->isModified())
+    if (!boxFromFile_ || !fileKnown_ || Memo1->isModified())
         return false;
     // The same file, size and time stamps as when the box was filled or saved:
     // not written since (the main window trusts memory.txt the same way).
@@ -207,28 +216,8 @@ bool TForm2::boxHoldsTheFile() const {
     return now.size() == fileSize_ && std::hash<std::string_view>()(now) == fileHash_;
 }
 
-const QString& TForm2::searchableText() {
-    if (searchTextChangedFrom_ == kSearchTextCurrent)
-        return searchText_;
-    const QTextDocument& document = *Memo1->document();
-    // Lines before the first change are as they were: their text and breaks
-    // come before the changed line's start in the box and in the copy alike.
-    QTextBlock block = document.findBlock(static_cast<int>(searchTextChangedFrom_));
-    if (!block.isValid())
-        block = document.lastBlock();
-    if (searchTextChangedFrom_ == 0 || block.position() > searchText_.size()) {
-        const BusyCursor busy;
-        searchText_ = boxText(document);
-    } else {
-        searchText_.truncate(block.position());
-        for (QTextBlock line = block; line.isValid(); line = line.next()) {
-            if (line != block)
-                searchText_ += QLatin1Char('\n');
-            searchText_ += line.text();
-        }
-    }
-    searchTextChangedFrom_ = kSearchTextCurrent;
-    return searchText_;
+QStringView TForm2::searchableText() {
+    return Memo1->text();
 }
 
 void TForm2::rememberFile(std::string_view fileBytes) {
@@ -239,6 +228,11 @@ void TForm2::rememberFile(std::string_view fileBytes) {
 }
 
 std::string TForm2::linesAddedSince() const {
+    // Not grown: nothing was added, and the file need not be read.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(dataFile(kMemoryFile), error);
+    if (!fileKnown_ || error || size <= fileSize_)
+        return {};
     std::string now;
     try {
         now = readFileBytes(dataFile(kMemoryFile));
@@ -254,9 +248,10 @@ std::string TForm2::linesAddedSince() const {
 
 void TForm2::saveMemoryBox() {
     const BusyCursor busy;
-    std::string bytes = encodeMemoryFile(searchableText(), byteOrderMark_);
-    // What the conversation learnt while the box held unsaved edits goes after them.
+    // What the conversation learnt while the box held unsaved edits goes after
+    // them. Read before the box is encoded: the file is never held beside both.
     const std::string added = linesAddedSince();
+    std::string bytes = encodeMemoryFile(searchableText(), byteOrderMark_);
     if (!added.empty()) {
         if (!bytes.empty() && bytes.back() != '\n')
             bytes.append("\r\n");
@@ -264,7 +259,7 @@ void TForm2::saveMemoryBox() {
     }
     writeFileAtomically(dataFile(kMemoryFile), bytes);
     rememberFile(bytes);
-    Memo1->document()->setModified(false);
+    Memo1->setModified(false);
     // With lines learnt meanwhile the file holds more than the box.
     boxFromFile_ = added.empty();
 }
@@ -277,14 +272,6 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
             Memo2KeyPress(typed);
             return typed.isNull();
         }
-    } else if (event->type() == QEvent::KeyPress && watched == Memo1) {
-        // Shift+Enter would put an invisible line separator inside the record;
-        // in the memory box every visible line break is a record boundary.
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (isEnter(key) && key.modifiers().testFlag(Qt::ShiftModifier)) {
-            Memo1->insertPlainText(QStringLiteral("\n"));
-            return true;
-        }
     } else if (event->type() == QEvent::MouseButtonPress && watched == Memo2->viewport()) {
         if (static_cast<const QMouseEvent&>(*event).button() == Qt::LeftButton)
             Memo2Click();
@@ -294,19 +281,16 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::closeEvent(QCloseEvent* event) {
     // Closing drops unsaved edits: the next showing reloads memory.txt.
-    Memo1->document()->setModified(false);
+    Memo1->setModified(false);
     QMainWindow::closeEvent(event);
 }
 
 void TForm2::hideEvent(QHideEvent* event) {
     // A hidden editor without unsaved edits gives its text back; the next
     // activation loads memory.txt anyway. Minimizing is left alone.
-    if (!event->spontaneous() && !Memo1->document()->isModified()) {
+    if (!event->spontaneous() && !Memo1->isModified()) {
         Memo1->clear();
-        Memo1->document()->setModified(false);
         boxFromFile_ = false;
-        searchText_ = QString();
-        searchTextChangedFrom_ = 0;
     }
     QMainWindow::hideEvent(event);
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringView>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,10 +14,13 @@
 
 class QAction;
 class QChar;
+class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 
 namespace ilvea {
+
+class MemoryBox;
 
 class TForm2 : public QMainWindow {
 public:
@@ -32,7 +36,7 @@ public:
     void MenuItem1Click(); // "Sort"
     void MenuItem2Click(); // "Save and Exit"
 
-    QPlainTextEdit* Memo1; // the memory box
+    MemoryBox* Memo1; // the memory box
     QSplitter* Splitter1;
     QPlainTextEdit* Memo2; // the search box
     QAction* MenuItem1;
@@ -58,9 +62,9 @@ private:
     // Whether the box holds, unedited, what memory.txt holds now: then loading
     // it again would give the same box.
     bool boxHoldsTheFile() const;
-    // The memory box's text as boxText gives it, for the search; after the box
-    // changed only the lines from the first change on are taken again.
-    const QString& searchableText();
+    // The memory box's text with '\n' breaks, for the search and the save:
+    // the box's own text, no copy.
+    QStringView searchableText();
 
     bool byteOrderMark_ = false;
     bool fileKnown_ = false;
@@ -70,11 +74,8 @@ private:
     std::size_t fileHash_ = 0;
     // The box was filled from memory.txt or saved to it, and not emptied since.
     bool boxFromFile_ = false;
-    QString searchText_;
-    // Where the box first changed since searchText_ was taken; up to there the
-    // copy still matches. kSearchTextCurrent when nothing changed.
-    static constexpr qsizetype kSearchTextCurrent = -1;
-    qsizetype searchTextChangedFrom_ = 0;
+    // What a step over a large memory is doing, beside the menu.
+    QLabel* status_ = nullptr;
 };
 
 } // namespace ilvea

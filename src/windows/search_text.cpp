@@ -2,7 +2,7 @@
 
 namespace ilvea {
 
-qsizetype searchFrom(const QString& text, const QString& what, qsizetype from) {
+qsizetype searchFrom(QStringView text, QStringView what, qsizetype from) {
     if (what.isEmpty() || from > text.size())
         return 0;
     const qsizetype found = text.indexOf(what, from < 1 ? 0 : from - 1, Qt::CaseSensitive);

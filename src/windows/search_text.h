@@ -4,12 +4,13 @@
 // a cursor position of the memory box plus one.
 
 #include <QString>
+#include <QStringView>
 
 namespace ilvea {
 
 // 1-based position of the first occurrence of `what` in `text` that begins at
 // or after position `from`: exact and case-sensitive. 0 when there is none,
 // when `what` is empty or when `from` lies beyond the end of `text`.
-qsizetype searchFrom(const QString& text, const QString& what, qsizetype from);
+qsizetype searchFrom(QStringView text, QStringView what, qsizetype from);
 
 } // namespace ilvea

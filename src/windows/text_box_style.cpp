@@ -6,6 +6,12 @@
 namespace ilvea {
 
 void styleTextBox(QPlainTextEdit& box, const TextBoxStyle& style) {
+    styleTextFont(box, style);
+    box.setLineWrapMode(style.wrap);
+    box.setVerticalScrollBarPolicy(style.verticalScrollBar);
+}
+
+void styleTextFont(QWidget& box, const TextBoxStyle& style) {
     if (style.fontPixelSize > 0) {
         QFont font(QStringLiteral("Segoe UI"));
         font.setPixelSize(style.fontPixelSize);
@@ -18,8 +24,6 @@ void styleTextBox(QPlainTextEdit& box, const TextBoxStyle& style) {
             colours.setColor(QPalette::Base, Qt::white);
         box.setPalette(colours);
     }
-    box.setLineWrapMode(style.wrap);
-    box.setVerticalScrollBarPolicy(style.verticalScrollBar);
 }
 
 } // namespace ilvea

@@ -19,5 +19,7 @@ struct TextBoxStyle {
 };
 
 void styleTextBox(QPlainTextEdit& box, const TextBoxStyle& style);
+// The font and colours alone, for a text box of another kind.
+void styleTextFont(QWidget& box, const TextBoxStyle& style);
 
 } // namespace ilvea

@@ -5,6 +5,7 @@
 #include "support/temp_data_dir.h"
 #include "window_test_main.h"
 #include "windows/form2.h"
+#include "windows/memory_editor_box.h"
 #include "windows/memory_editor_sort.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ struct Editor {
     bool activate() { return makeActive(form); }
     bool awayAndBack() { return makeActive(other) && makeActive(form); }
     void typeAtEnd(const QString& text) {
-        form.Memo1->moveCursor(QTextCursor::End);
+        form.Memo1->moveCursorToEnd();
         QTest::keyClicks(form.Memo1, text);
     }
     void run(QAction* command) {
@@ -73,7 +75,13 @@ private slots:
         QCOMPARE(form.Memo2->height(), 70);
         QCOMPARE(form.Memo1->accessibleName(), QString("Memory"));
         QCOMPARE(form.Memo2->accessibleName(), QString("Search"));
-        QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(form.Memo1->font().pixelSize(), 16);
+        QCOMPARE(form.Memo1->palette().color(QPalette::Base), QColor(Qt::white));
+        // A line longer than the box does not wrap: the box scrolls sideways.
+        form.Memo1->setPlainText(QString(500, QLatin1Char('x')) + "\nshort");
+        QCOMPARE(form.Memo1->lineCount(), 2);
+        QVERIFY(form.Memo1->horizontalScrollBar()->maximum() > 0);
+        form.Memo1->clear();
         QCOMPARE(form.Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(form.MenuItem1->text(), QString("Sort"));
         QCOMPARE(form.MenuItem2->text(), QString("Save and Exit"));
@@ -85,8 +93,8 @@ private slots:
         QVERIFY(editor.activate());
         QCOMPARE(editor.box(), QString("a ~ b\nc ~ d\n"));
         QVERIFY(editor.form.Memo1->hasFocus());
-        QCOMPARE(editor.form.Memo1->textCursor().position(), 12);
-        QVERIFY(!editor.form.Memo1->textCursor().hasSelection());
+        QCOMPARE(editor.form.Memo1->cursorPosition(), 12);
+        QVERIFY(!editor.form.Memo1->hasSelection());
         QCOMPARE(editor.form.CURPOS, qsizetype(1));
     }
 
@@ -232,7 +240,7 @@ private slots:
         editor.dir.write("memory.txt", "x\r\ny");
         QVERIFY(editor.awayAndBack());
         QCOMPARE(editor.box(), QString("x\ny"));
-        QCOMPARE(editor.form.Memo1->textCursor().position(), 3);
+        QCOMPARE(editor.form.Memo1->cursorPosition(), 3);
         QVERIFY(editor.form.Memo1->hasFocus());
     }
 

@@ -4,13 +4,13 @@
 #include "support/temp_data_dir.h"
 #include "window_test_main.h"
 #include "windows/form2.h"
+#include "windows/memory_editor_box.h"
 #include "windows/search_text.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,8 +55,8 @@ struct Editor {
     void pressEnter() { QTest::keyClick(form.Memo2, Qt::Key_Return); }
 
     Selection selection() const {
-        const QTextCursor cursor = form.Memo1->textCursor();
-        return {cursor.selectionStart(), cursor.selectionEnd()};
+        return {static_cast<int>(form.Memo1->selectionStart()),
+                static_cast<int>(form.Memo1->selectionEnd())};
     }
 
     TempDataDir dir;
@@ -135,7 +135,7 @@ private slots:
         for (const Selection& hit : hits) {
             editor.pressEnter();
             QCOMPARE(editor.selection(), hit);
-            QCOMPARE(editor.form.Memo1->textCursor().selectedText(), search);
+            QCOMPARE(editor.form.Memo1->selectedText(), search);
             QVERIFY(editor.form.Memo1->hasFocus());
             QCOMPARE(editor.form.CURPOS, qsizetype(hit.first + 2));
             QVERIFY(editor.tabToSearchBox());
@@ -188,8 +188,7 @@ private slots:
         editor.form.Memo2->paste();
         editor.pressEnter();
         QCOMPARE(editor.selection(), Selection(4, 11));
-        QCOMPARE(editor.form.Memo1->textCursor().selectedText(),
-                 QString("two") + QChar(QChar::ParagraphSeparator) + "thr");
+        QCOMPARE(editor.form.Memo1->selectedText(), QString("two\nthr"));
         QCOMPARE(editor.form.CURPOS, qsizetype(6));
         // The same words on one line are not the same text.
         QVERIFY(editor.tabToSearchBox());
@@ -215,19 +214,18 @@ private slots:
         QCOMPARE(searchFromTop("delta"), expected("delta"));
 
         // Typed into a middle line: the lines after it move.
-        QTextCursor middle(editor.form.Memo1->document());
-        middle.setPosition(8);
-        middle.insertText("XY\nnew line ");
+        editor.form.Memo1->setCursorPosition(8);
+        editor.form.Memo1->insertPlainText("XY\nnew line ");
         QCOMPARE(searchFromTop("delta"), expected("delta"));
         QCOMPARE(searchFromTop("new line"), expected("new line"));
 
         // Typed at the end, then a line removed near the top, then undone.
-        editor.form.Memo1->moveCursor(QTextCursor::End);
+        editor.form.Memo1->moveCursorToEnd();
         editor.form.Memo1->insertPlainText("omega");
         QCOMPARE(searchFromTop("omega"), expected("omega"));
-        QTextCursor top(editor.form.Memo1->document());
-        top.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
-        top.removeSelectedText();
+        editor.form.Memo1->setCursorPosition(0);
+        QTest::keyClick(editor.form.Memo1, Qt::Key_Down, Qt::ShiftModifier);
+        editor.form.Memo1->removeSelectedText();
         QCOMPARE(editor.form.Memo1->toPlainText().startsWith("beXY"), true);
         QCOMPARE(searchFromTop("omega"), expected("omega"));
         QCOMPARE(searchFromTop("gamma"), expected("gamma"));
@@ -263,7 +261,7 @@ private slots:
         QVERIFY(editor.form.Memo1->viewport()->rect().contains(editor.form.Memo1->cursorRect()));
         editor.typeSearch("record 12 ");
         editor.pressEnter();
-        QCOMPARE(editor.form.Memo1->textCursor().block().blockNumber(), 12);
+        QCOMPARE(editor.form.Memo1->cursorLine(), 12);
         QVERIFY(editor.form.Memo1->viewport()->rect().contains(editor.form.Memo1->cursorRect()));
     }
 };
