@@ -462,8 +462,11 @@ void MemoryBox::deleteOrBackspace(bool forward, bool word) {
     }
     if (target == cursor_)
         return;
+    const qsizetype before = cursor_;
     anchor_ = target;
     replaceSelection(QString(), Kind::other);
+    // Undone, the cursor comes back where it was, with nothing selected.
+    history_.back().cursorBefore = history_.back().anchorBefore = before;
 }
 
 bool MemoryBox::handleKey(QKeyEvent& key) {
