@@ -3,8 +3,9 @@
 // and 1M records, and 10M when ILVEA_BENCH_10M=1 is set (it needs several GB and
 // minutes). Each benchmark loads its memory as an activation does, plays one
 // seeded sequence of inputs and reports single-turn percentiles: the first two
-// turns after the load apart (the first scans, the second builds the index),
-// the later ones as p50/p90/p99/max. Up to 1M, some of the turns are also played
+// turns after the load apart (both come right after it, while the index is
+// being built aside), the time from the load to the index being ready, and the
+// later ones as p50/p90/p99/max. Up to 1M, some of the turns are also played
 // through the literal reference scoring, which must give the same results, and
 // its times are reported beside. Every turn learns a record as the program does
 // (the input and the reply), so the index takes in one record a turn. A table of
@@ -132,6 +133,7 @@ double percentile(const std::vector<double>& sorted, double p) {
 struct Row {
     std::string name;
     double first = 0, second = 0, p50 = 0, p90 = 0, p99 = 0, max = 0;
+    double load = 0, indexReady = 0;
     double literalP50 = 0, literalMax = 0;
     std::size_t turns = 0, literalTurns = 0;
     double candidates = 0;
@@ -154,7 +156,10 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
         const std::size_t residentBefore = ilvea::bench::statusBytes("VmRSS:");
         auto c = std::make_unique<Conversation>();
         fs::current_path(dir);
+        const auto loadStart = Clock::now();
         ilvea::reloadFromDataFiles(*c);
+        row.load = msSince(loadStart);
+        const auto loaded = Clock::now();
 
         ilvea::bench::InputDrawer drawer(0xbe7c4 + size.records);
         const auto draw = [&] {
@@ -192,11 +197,14 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
             const double ms = msSince(start);
             if (turn >= 2)
                 cpuTimes.push_back(cpuMs() - cpuStart);
-            if (turn == 0)
+            if (turn == 0) {
                 row.first = ms;
-            else if (turn == 1)
+            } else if (turn == 1) {
                 row.second = ms;
-            else
+                // The later turns are those after the index is ready.
+                c->scorePlanner.waitForIndex();
+                row.indexReady = msSince(loaded);
+            } else
                 times.push_back(ms);
             if (turn >= 2 && showSlow) {
                 // The same turn again: a first-time cost shows as a fast second time.
@@ -280,6 +288,8 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
     }
     state.counters["first_ms"] = row.first;
     state.counters["second_ms"] = row.second;
+    state.counters["load_ms"] = row.load;
+    state.counters["index_ready_ms"] = row.indexReady;
     state.counters["p50_ms"] = row.p50;
     state.counters["p90_ms"] = row.p90;
     state.counters["p99_ms"] = row.p99;
@@ -299,18 +309,21 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
 void printTable() {
     if (rows().empty())
         return;
-    std::printf("\n%-16s %6s %8s %8s %7s %7s %7s %7s %7s %7s %7s %8s %8s %5s %5s %8s %8s  %s\n",
-                "shape/size", "turns", "first", "second", "p50", "p90", "p99", "max", "cpu_p50",
-                "cpu_p99", "cpu_max", "lit_p50", "lit_max", "lit_n", "rss/f", "hard_p50",
-                "hard_max", "slowest hard input");
+    std::printf(
+        "\n%-16s %6s %8s %8s %8s %8s %7s %7s %7s %7s %7s %7s %7s %8s %8s %5s %5s %8s %8s  %s\n",
+        "shape/size", "turns", "load", "ready", "first", "second", "p50", "p90", "p99", "max",
+        "cpu_p50", "cpu_p99", "cpu_max", "lit_p50", "lit_max", "lit_n", "rss/f", "hard_p50",
+        "hard_max", "slowest hard input");
     for (const Row& r : rows())
-        std::printf("%-16s %6zu %8.1f %8.1f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %8.1f %8.1f "
+        std::printf("%-16s %6zu %8.1f %8.1f %8.1f %8.1f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f "
+                    "%8.1f %8.1f "
                     "%5zu %5.2f %8.3f %8.3f  %s\n",
-                    r.name.c_str(), r.turns, r.first, r.second, r.p50, r.p90, r.p99, r.max,
-                    r.cpuP50, r.cpuP99, r.cpuMax, r.literalP50, r.literalMax, r.literalTurns,
-                    r.residentPerFile, r.hardP50, r.hardMax, r.slowestHard.c_str());
+                    r.name.c_str(), r.turns, r.load, r.indexReady, r.first, r.second, r.p50, r.p90,
+                    r.p99, r.max, r.cpuP50, r.cpuP99, r.cpuMax, r.literalP50, r.literalMax,
+                    r.literalTurns, r.residentPerFile, r.hardP50, r.hardMax, r.slowestHard.c_str());
     std::printf("(milliseconds per turn, wall clock unless cpu_ = the process's CPU time; lit = "
-                "the literal reference on a sample of the same turns; hard = the hard inputs, "
+                "the literal reference on a sample of the same turns; ready = load to index built "
+                "aside; hard = the hard inputs, "
                 "wall; rss/f = resident growth over the file size)\n");
 }
 

@@ -87,6 +87,8 @@ void reloadFromDataFiles(Conversation& c) {
         markLoaded(c);
         c.DATA.saveToFile(memory);
     }
+    // The index is built aside while the first turns scan.
+    c.scorePlanner.prepare(c.scoreIndex, c.DATA);
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }

@@ -94,6 +94,8 @@ void RecordList::append(std::string_view line) {
     if (!line.empty() && (std::memchr(line.data(), '\r', line.size()) ||
                           std::memchr(line.data(), '\n', line.size())))
         holdsLineBreaks_ = true;
+    if (bytes_.size() + line.size() > bytes_.capacity() || offsets_.size() == offsets_.capacity())
+        releaseStorage(true);
     bytes_.append(line);
     offsets_.push_back(bytes_.size());
 }
@@ -105,8 +107,15 @@ void RecordList::clear() {
 }
 
 void RecordList::reserve(std::size_t lines, std::size_t bytes) {
+    if (lines + 1 > offsets_.capacity() || bytes > bytes_.capacity())
+        releaseStorage(true);
     offsets_.reserve(lines + 1);
     bytes_.reserve(bytes);
+}
+
+void RecordList::reserveMore(std::size_t lines, std::size_t bytes) {
+    if (offsets_.capacity() - offsets_.size() < lines || bytes_.capacity() - bytes_.size() < bytes)
+        reserve(size() + lines + lines / 2, bytes_.size() + bytes + bytes / 2);
 }
 
 void RecordList::parse(std::string_view fileBytes) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,32 @@
 
 namespace ilvea {
 
+// The lines a list held at one moment, readable on another thread while the list
+// goes on growing: appends write only after them. Valid until the list calls its
+// storage guard (RecordList::setStorageGuard).
+struct RecordSpan {
+    const char* bytes = nullptr;
+    const std::uint64_t* offsets = nullptr;
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+    std::string_view at(std::size_t index) const {
+        return {bytes + offsets[index], offsets[index + 1] - offsets[index]};
+    }
+};
+
 class RecordList {
 public:
     RecordList() = default;
+    ~RecordList() { releaseStorage(false); }
     // A copy gets its own generation: its content may grow apart from the original's.
     RecordList(const RecordList& other)
         : bytes_(other.bytes_), offsets_(other.offsets_), byteOrderMark_(other.byteOrderMark_),
           holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_) {}
     RecordList& operator=(const RecordList& other) {
+        if (this == &other)
+            return *this;
+        releaseStorage(false);
         bytes_ = other.bytes_;
         offsets_ = other.offsets_;
         byteOrderMark_ = other.byteOrderMark_;
@@ -37,10 +56,10 @@ public:
     }
     // A moved-from list is left empty, never without its leading offset.
     RecordList(RecordList&& other) noexcept
-        : bytes_(std::move(other.bytes_)), offsets_(std::move(other.offsets_)),
-          byteOrderMark_(other.byteOrderMark_), generation_(other.generation_),
-          holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_),
-          onDisk_(std::move(other.onDisk_)) {
+        : bytes_((other.releaseStorage(false), std::move(other.bytes_))),
+          offsets_(std::move(other.offsets_)), byteOrderMark_(other.byteOrderMark_),
+          generation_(other.generation_), holdsLineBreaks_(other.holdsLineBreaks_),
+          loadedRecords_(other.loadedRecords_), onDisk_(std::move(other.onDisk_)) {
         other.offsets_.assign(1, 0);
         other.loadedRecords_ = 0;
         other.generation_ = nextGeneration();
@@ -48,6 +67,10 @@ public:
         other.onDisk_.reset();
     }
     RecordList& operator=(RecordList&& other) noexcept {
+        if (this == &other)
+            return *this;
+        releaseStorage(false);
+        other.releaseStorage(false);
         bytes_ = std::move(other.bytes_);
         offsets_ = std::move(other.offsets_);
         byteOrderMark_ = other.byteOrderMark_;
@@ -74,6 +97,23 @@ public:
     void append(std::string_view line);
     void clear();
     void reserve(std::size_t lines, std::size_t bytes);
+    // Makes room for at least `lines` more lines of `bytes` bytes in all, so that
+    // appending them moves nothing already stored.
+    void reserveMore(std::size_t lines, std::size_t bytes);
+
+    // The lines held now, for reading on another thread (see RecordSpan).
+    RecordSpan span() const { return {bytes_.data(), offsets_.data(), size()}; }
+    // Called with whether the content stays (the list only grows) right before
+    // anything moves or frees the stored lines: an append that finds no room, a
+    // reserve, an assignment, a move, the end of the list. It must return only
+    // once nothing reads a span of the list any more. Called once, then dropped.
+    // A new guard first calls the one it replaces; a null one drops it uncalled.
+    using StorageGuard = std::function<void(bool contentStays)>;
+    void setStorageGuard(StorageGuard guard) const {
+        if (guard)
+            releaseStorage(true);
+        storageGuard_ = std::move(guard);
+    }
 
     bool hadByteOrderMark() const { return byteOrderMark_; }
     void setByteOrderMark(bool mark) { byteOrderMark_ = mark; }
@@ -122,6 +162,13 @@ public:
 
 private:
     static std::uint64_t nextGeneration();
+    void releaseStorage(bool contentStays) const noexcept {
+        if (storageGuard_) {
+            const StorageGuard guard = std::move(storageGuard_);
+            storageGuard_ = nullptr;
+            guard(contentStays);
+        }
+    }
     // The length of serialize() without building it.
     std::uint64_t fileFormSize() const;
     // The file form of the lines from `first` on, without a mark.
@@ -155,6 +202,8 @@ private:
         bool unsynced = false;
     };
     mutable std::optional<StoredCopy> onDisk_;
+    // Not content: stays with this object whatever is assigned to it.
+    mutable StorageGuard storageGuard_;
 };
 
 } // namespace ilvea

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -31,13 +32,29 @@ constexpr std::size_t kListCost = 5;
 
 } // namespace
 
-bool Planner::scanInstead(const ScoreIndex& index, const RecordList& data) {
+bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
     if (walk_ == Walk::Scan)
         return true;
-    if (walk_ != Walk::Automatic || index.isOf(data) || scannedGeneration_ == data.generation())
+    if (walk_ != Walk::Automatic || index.isOf(data))
         return false;
-    scannedGeneration_ = data.generation();
+    if (std::optional<ScoreIndex> built = build_.take(data)) {
+        index = std::move(*built);
+        return false;
+    }
+    if (index.indexedCount() > 0)
+        index = ScoreIndex(); // of content that is gone: its memory is better used by the build
+    build_.start(data);
     return true;
+}
+
+void Planner::prepare(const ScoreIndex& index, RecordList& data) {
+    if (walk_ != Walk::Automatic || index.isOf(data))
+        return;
+    // Appends that find no room would have to wait for the build.
+    constexpr std::size_t kRoomLines = 4096;
+    constexpr std::size_t kRoomBytes = 1 << 20;
+    data.reserveMore(kRoomLines, kRoomBytes);
+    build_.start(data);
 }
 
 void Planner::score(ScoreIndex& index, const RecordList& data, const Query& query,

@@ -5,6 +5,7 @@
 // best records and their score are those of scoring every record afresh.
 
 #include "search/best_records.h"
+#include "search/index_build.h"
 #include "search/query.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 namespace ilvea {
 
 class RecordList;
-class ScoreIndex;
 
 class Planner {
 public:
@@ -30,19 +30,24 @@ public:
     void score(ScoreIndex& index, const RecordList& data, const Query& query, std::uint32_t first,
                std::uint32_t end, BestRecords& best);
 
+    // Right after `data` was loaded or replaced: makes room for the learning of
+    // many turns and starts building its index aside, so that the first turns
+    // need not wait for it.
+    void prepare(const ScoreIndex& index, RecordList& data);
+    // Waits for the index being built aside, if any (the next turn then uses it).
+    void waitForIndex() { build_.wait(); }
+
 private:
-    // Whether a turn over `data` had better scan its records than use the index.
-    // Building the index costs several scans, which pays only from the second
-    // turn over the same content: so the first turn after a load scans, and the
-    // next one builds the index.
-    bool scanInstead(const ScoreIndex& index, const RecordList& data);
+    // Whether a turn over `data` scans its records instead of using the index.
+    // Automatic turns scan until the index of the content, built aside, is
+    // ready, and then take it over.
+    bool scanInstead(ScoreIndex& index, const RecordList& data);
 
     void scoreThroughIndex(ScoreIndex& index, const RecordList& data, const Query& query,
                            std::uint32_t first, std::uint32_t end, BestRecords& best);
 
     Walk walk_ = Walk::Automatic;
-    // The content that a turn last scanned instead of building the index for it.
-    std::uint64_t scannedGeneration_ = 0;
+    IndexBuild build_;
     // A padded copy of a line, when the subject needs one to be looked for.
     std::string padded_;
 };

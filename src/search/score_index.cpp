@@ -5,6 +5,7 @@
 #include "search/two_halves.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -37,8 +38,9 @@ std::uint64_t packBefore(std::string_view text, std::size_t at) {
     return packed;
 }
 
-void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t first,
-                std::size_t end) {
+// Stops early, leaving the shard part-built, once `stop` is set.
+void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, std::size_t end,
+                const std::atomic<bool>* stop) {
     // Room for the run, growing geometrically: a reserve of exactly one more
     // record would copy every length on every turn's learning.
     const auto makeRoom = [&](auto& lengths) {
@@ -56,7 +58,10 @@ void indexRange(ScoreIndex::Shard& shard, const RecordList& data, std::size_t fi
             line, questionLengthOf(line),
             [&](std::string_view, std::uint64_t hash) { shard.tokens.prefetch(hash); });
     };
+    constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
+        if (stop && record % kStopCheckEvery == 0 && stop->load(std::memory_order_relaxed))
+            return;
         if (record + kAhead < end)
             prefetchWords(record + kAhead);
         shard.add(static_cast<std::uint32_t>(record), data.at(record));
@@ -312,7 +317,7 @@ void ScoreIndex::clear() {
 }
 
 bool ScoreIndex::isOf(const RecordList& data) const {
-    return data.generation() == generation_ && indexedCount() > 0;
+    return data.generation() == generation_;
 }
 
 void ScoreIndex::sync(const RecordList& data) {
@@ -321,16 +326,29 @@ void ScoreIndex::sync(const RecordList& data) {
         clear();
         generation_ = data.generation();
     }
+    addRecords(data.span(), nullptr);
+}
+
+bool ScoreIndex::build(RecordSpan lines, std::uint64_t generation, const std::atomic<bool>& stop) {
+    clear();
+    generation_ = generation;
+    addRecords(lines, &stop);
+    return !stop.load();
+}
+
+void ScoreIndex::addRecords(RecordSpan data, const std::atomic<bool>* stop) {
     // The second half's shard is joined onto the first's, its records after them.
     const std::size_t before = indexedCount();
     Shard second;
     if (inTwoHalves(indexedCount(), data.size(),
                     [&](std::size_t from, std::size_t to, std::size_t half) {
                         Shard& shard = half == 0 ? main_ : second;
-                        indexRange(shard, data, from, to);
+                        indexRange(shard, data, from, to, stop);
                         shard.settle();
                     }))
         main_.append(second);
+    if (stop && stop->load())
+        return;
     if (data.size() - before >= kTwoHalvesFrom) {
         prepareCommonWords();
         // Room for the learning of many turns, so that none of them copies the lengths.

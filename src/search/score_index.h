@@ -10,8 +10,10 @@
 // The index holds only what is derived from the records; how a turn uses it is
 // the planner's business.
 
+#include "knowledge/record_list.h"
 #include "search/token_table.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,14 +24,15 @@
 
 namespace ilvea {
 
-class RecordList;
-
 class ScoreIndex {
 public:
     // Brings the index up to date with `data`: records appended since the last
     // call are added; a list whose content was replaced is indexed afresh. Called
     // once a turn: the bit tables handed out after it stay valid until the next.
     void sync(const RecordList& data);
+    // Indexes `lines` afresh as the content of generation `generation`, on any
+    // thread. Gives up once `stop` is set, returning false.
+    bool build(RecordSpan lines, std::uint64_t generation, const std::atomic<bool>& stop);
 
     // Length of the record's question text (its padded line cut before the
     // first " s=", else before the first " ~ ", else empty).
@@ -116,6 +119,8 @@ public:
 
 private:
     void clear();
+    // Adds the records of `data` after those indexed; gives up once `stop` is set.
+    void addRecords(RecordSpan data, const std::atomic<bool>* stop);
     // Builds the bit tables of the commonest words ahead of the turns that need them.
     void prepareCommonWords();
 

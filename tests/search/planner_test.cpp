@@ -1,6 +1,6 @@
 // The planner on its own, over a small memory whose scores are worked out by hand
-// from the scoring rule: every walk finds the same best records, and the first
-// turn over new content scans instead of building the index.
+// from the scoring rule: every walk finds the same best records, and turns over
+// new content scan while its index is built aside.
 
 #include "knowledge/record_list.h"
 #include "search/planner.h"
@@ -100,13 +100,14 @@ TEST_P(PlannerWalks, KeepsTheRecordsAlreadyAtTheBestScore) {
     EXPECT_EQ(best.records, (std::vector<std::uint32_t>{99, 4}));
 }
 
-TEST(Planner, TheFirstTurnOverNewContentScansAndTheNextBuildsTheIndex) {
+TEST(Planner, TurnsOverNewContentScanUntilTheIndexBuiltAsideIsReady) {
     RecordList data = workedMemory();
     ScoreIndex index;
     Planner planner;
     BestRecords best;
     planner.score(index, data, workedQuery(), 0, 6, best);
     EXPECT_EQ(index.indexedCount(), 0u);
+    planner.waitForIndex();
     planner.score(index, data, workedQuery(), 0, 6, best);
     EXPECT_EQ(index.indexedCount(), 6u);
 
@@ -119,8 +120,10 @@ TEST(Planner, TheFirstTurnOverNewContentScansAndTheNextBuildsTheIndex) {
     const RecordList reloaded = data;
     planner.score(index, reloaded, workedQuery(), 0, 7, best);
     EXPECT_FALSE(index.isOf(reloaded));
+    planner.waitForIndex();
     planner.score(index, reloaded, workedQuery(), 0, 7, best);
     EXPECT_TRUE(index.isOf(reloaded));
+    EXPECT_EQ(index.indexedCount(), 7u);
 }
 
 TEST(Planner, ATurnWithNoRecordsToScoreStillDecidesForTheNext) {
@@ -130,9 +133,79 @@ TEST(Planner, ATurnWithNoRecordsToScoreStillDecidesForTheNext) {
     BestRecords best;
     planner.score(index, data, workedQuery(), 5, 3, best);
     EXPECT_EQ(index.indexedCount(), 0u);
+    planner.waitForIndex();
     planner.score(index, data, workedQuery(), 5, 3, best);
     EXPECT_EQ(index.indexedCount(), 6u);
     EXPECT_EQ(best.records, std::vector<std::uint32_t>{});
+}
+
+// Large enough that the build is still running while the list changes under it.
+RecordList manyRecords(std::size_t count) {
+    RecordList data;
+    for (std::size_t k = 0; k < count; ++k)
+        data.append("how are you number " + std::to_string(k % 977) + " today ~ fine " +
+                    std::to_string(k));
+    data.append("how old are you s=bio.sbj ~ i am 19");
+    return data;
+}
+
+BestRecords scanned(const RecordList& data, std::uint32_t end) {
+    ScoreIndex unused;
+    Planner scan;
+    scan.setWalk(Planner::Walk::Scan);
+    BestRecords best;
+    scan.score(unused, data, workedQuery(), 0, end, best);
+    return best;
+}
+
+// Appends that outgrow the room left for them wait for the build, which goes on
+// reading the lines it started with; what was appended meanwhile joins the index.
+TEST(Planner, LinesLearntDuringTheBuildJoinTheIndexTakenOver) {
+    RecordList data = manyRecords(300000);
+    ScoreIndex index;
+    Planner planner;
+    planner.prepare(index, data);
+    for (int k = 0; k < 200000; ++k)
+        data.append("how old are you s=bio.sbj ~ learnt " + std::to_string(k));
+    planner.waitForIndex();
+    BestRecords best;
+    const auto end = static_cast<std::uint32_t>(data.size());
+    planner.score(index, data, workedQuery(), 0, end, best);
+    EXPECT_EQ(index.indexedCount(), data.size());
+    const BestRecords expected = scanned(data, end);
+    EXPECT_EQ(best.best, expected.best);
+    EXPECT_EQ(best.records, expected.records);
+}
+
+// The build stops when the lines it reads are replaced or go away, and the
+// planner carries on with whatever comes next; the list outlives a planner
+// that is dropped mid-build.
+TEST(Planner, ABuildStopsWhenItsLinesAreReplacedOrGone) {
+    Planner planner;
+    ScoreIndex index;
+    {
+        RecordList gone = manyRecords(300000);
+        planner.prepare(index, gone);
+    }
+    RecordList data = manyRecords(300000);
+    planner.prepare(index, data);
+    data = workedMemory();
+    planner.prepare(index, data);
+    planner.waitForIndex();
+    BestRecords best;
+    planner.score(index, data, workedQuery(), 0, 6, best);
+    EXPECT_TRUE(index.isOf(data));
+    EXPECT_EQ(best.records, scanned(data, 6).records);
+
+    RecordList outlives = manyRecords(300000);
+    {
+        Planner dropped;
+        ScoreIndex unused;
+        dropped.prepare(unused, outlives);
+    }
+    outlives = workedMemory();
+    outlives.append("how old are you ~ still here");
+    EXPECT_EQ(outlives.size(), 7u);
 }
 
 TEST(Planner, AForcedScanNeverBuildsTheIndex) {

@@ -1,0 +1,93 @@
+#include "search/index_build.h"
+
+#include "knowledge/record_list.h"
+
+#include <utility>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
+namespace ilvea {
+
+namespace {
+
+// The build takes only time that no turn wants: a turn that scans meanwhile
+// keeps both cores. Threads the build starts inherit this.
+void yieldToTurns() {
+#if defined(__linux__)
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+#endif
+}
+
+} // namespace
+
+IndexBuild::~IndexBuild() {
+    abandon();
+}
+
+void IndexBuild::start(const RecordList& data) {
+    if (run_ && !run_->abandoned && run_->data == &data && run_->generation == data.generation())
+        return;
+    abandon();
+    auto run = std::make_unique<Run>();
+    run->data = &data;
+    run->generation = data.generation();
+    run->guarded = true;
+    data.setStorageGuard([r = run.get()](bool contentStays) { onStorageMoving(*r, contentStays); });
+    run->thread = std::thread([r = run.get(), lines = data.span()] {
+        yieldToTurns();
+        r->built = r->index.build(lines, r->generation, r->stop);
+        r->done.store(true, std::memory_order_release);
+    });
+    run_ = std::move(run);
+}
+
+std::optional<ScoreIndex> IndexBuild::take(const RecordList& data) {
+    if (!run_ || run_->abandoned || run_->data != &data || run_->generation != data.generation() ||
+        !run_->done.load(std::memory_order_acquire))
+        return std::nullopt;
+    finish(*run_);
+    std::optional<ScoreIndex> index;
+    if (run_->built)
+        index = std::move(run_->index);
+    run_.reset();
+    return index;
+}
+
+void IndexBuild::wait() {
+    if (run_ && run_->thread.joinable())
+        run_->thread.join();
+}
+
+void IndexBuild::onStorageMoving(Run& run, bool contentStays) {
+    run.guarded = false; // the list has dropped the guard
+    if (!contentStays) {
+        run.stop.store(true, std::memory_order_relaxed);
+        run.abandoned = true;
+    }
+    // When the list only grows the index stays good: it is only waited for.
+    if (run.thread.joinable())
+        run.thread.join();
+}
+
+// Joins the finished thread and lets the list go.
+void IndexBuild::finish(Run& run) {
+    if (run.thread.joinable())
+        run.thread.join();
+    if (run.guarded)
+        run.data->setStorageGuard(nullptr);
+    run.guarded = false;
+}
+
+void IndexBuild::abandon() {
+    if (!run_)
+        return;
+    run_->stop.store(true, std::memory_order_relaxed);
+    finish(*run_);
+    run_.reset();
+}
+
+} // namespace ilvea

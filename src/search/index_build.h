@@ -1,0 +1,68 @@
+#pragma once
+// Builds the score index of a memory on a thread of its own, so that no turn
+// waits for it: the turns meanwhile scan, with the same results. The memory may
+// go on growing during the build; the records appended meanwhile join the index
+// once it is handed over.
+
+#include "search/score_index.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace ilvea {
+
+class RecordList;
+
+class IndexBuild {
+public:
+    IndexBuild() = default;
+    ~IndexBuild();
+    // A copy has no build of its own yet: it starts one when asked to.
+    IndexBuild(const IndexBuild&) {}
+    IndexBuild& operator=(const IndexBuild& other) {
+        if (this != &other)
+            abandon();
+        return *this;
+    }
+    IndexBuild(IndexBuild&&) noexcept = default;
+    IndexBuild& operator=(IndexBuild&& other) noexcept {
+        abandon();
+        run_ = std::move(other.run_);
+        return *this;
+    }
+
+    // Starts indexing the records `data` holds now, unless an index of its
+    // content is being built or waits to be taken.
+    void start(const RecordList& data);
+    // The finished index of `data`'s content, once there is one; it may lack the
+    // records appended since the build started.
+    std::optional<ScoreIndex> take(const RecordList& data);
+    // Waits until the running build, if any, has finished.
+    void wait();
+
+private:
+    // Stays where it is while the build is moved: the list's guard points to it.
+    struct Run {
+        const RecordList* data = nullptr;
+        std::uint64_t generation = 0;
+        // The list calls back before it moves its lines (see RecordList::StorageGuard).
+        bool guarded = false;
+        // The list's content was replaced or is gone: nothing here is of use.
+        bool abandoned = false;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        bool built = false;
+        ScoreIndex index;
+        std::thread thread;
+    };
+    static void onStorageMoving(Run& run, bool contentStays);
+    static void finish(Run& run);
+    void abandon();
+
+    std::unique_ptr<Run> run_;
+};
+
+} // namespace ilvea
