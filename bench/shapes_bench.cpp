@@ -12,6 +12,7 @@
 // all rows is printed at the end.
 
 #include "engine/turn.h"
+#include "knowledge/record_list.h"
 #include "knowledge/text.h"
 #include "memory_generator.h"
 #include "memory_shapes.h"
@@ -29,6 +30,7 @@
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -344,13 +346,17 @@ void registerAll() {
 
 } // namespace
 
+MemoryShape shapeNamed(const std::string& name) {
+    for (const MemoryShape s : kShapes)
+        if (name == ilvea::bench::shapeName(s))
+            return s;
+    throw std::invalid_argument("no memory shape " + name);
+}
+
 // `--repeat SHAPE RECORDS SUBJECT TEXT COUNT`: one input COUNT times after the
 // first two turns, with the CPU time of each printed; for profiling one case.
 int repeatOne(char** argv) {
-    MemoryShape shape = MemoryShape::Zipf;
-    for (const MemoryShape s : kShapes)
-        if (std::string(argv[2]) == ilvea::bench::shapeName(s))
-            shape = s;
+    const MemoryShape shape = shapeNamed(argv[2]);
     const auto records = static_cast<std::size_t>(std::stoull(argv[3]));
     const fs::path& dir = memoryFile().directory(shape, records);
     const double fileMB = static_cast<double>(fs::file_size(dir / "memory.txt")) / 1e6;
@@ -385,9 +391,33 @@ int repeatOne(char** argv) {
     return 0;
 }
 
+// `--write SHAPE RECORDS DIR INPUTS SEED`: the memory the benchmark uses for SHAPE
+// and RECORDS as DIR/memory.txt (with the sample replacements.txt), and INPUTS
+// random inputs drawn as the benchmark draws them with SEED, one a line on
+// standard output: for timing the whole program on the same data.
+int writeForWholeProcess(char** argv) {
+    const MemoryShape shape = shapeNamed(argv[2]);
+    const auto records = static_cast<std::size_t>(std::stoull(argv[3]));
+    const fs::path dir = argv[4];
+    fs::create_directories(dir);
+    ilvea::bench::writeShapedMemory(dir / "memory.txt", shape, records,
+                                    20261214u + records + static_cast<unsigned>(shape));
+    fs::copy_file(fs::path(ILVEA_SAMPLE_DATA_DIR) / "replacements.txt", dir / "replacements.txt",
+                  fs::copy_options::overwrite_existing);
+    ilvea::RecordList data;
+    data.loadFromFile(dir / "memory.txt");
+    ilvea::bench::InputDrawer drawer(std::stoull(argv[6]));
+    for (int k = 0; k < std::stoi(argv[5]); ++k)
+        std::printf("%s\n",
+                    drawer.draw(data.size(), [&](std::size_t i) { return data[i]; }).c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--repeat")
         return repeatOne(argv);
+    if (argc == 7 && std::string(argv[1]) == "--write")
+        return writeForWholeProcess(argv);
     registerAll();
     const int status = ilvea::bench::runBenchmarks(argc, argv);
     printTable();
