@@ -93,6 +93,11 @@ void reloadFromDataFiles(Conversation& c) {
         std::rethrow_exception(replacementsError);
 }
 
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded) {
+    if (c.DATA.empty() && !c.memoryUnread && loaded.isStoredIn(dataFile(kMemoryFile)))
+        c.DATA = std::move(loaded);
+}
+
 void saveMemory(Conversation& c, RecordList::Durability durability) {
     const std::filesystem::path memory = dataFile(kMemoryFile);
     if (c.memoryUnread)

@@ -17,6 +17,11 @@ namespace ilvea {
 // sets NUMOFLINES. Throws FileError; what the completed steps did stays.
 void reloadFromDataFiles(Conversation& c);
 
+// Takes `loaded`, read from memory.txt on another thread, as DATA when DATA was not
+// read from memory.txt yet and the file still holds exactly those lines: the
+// activation that follows then keeps it instead of reading the file again.
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded);
+
 // Saves DATA as memory.txt. When another program changed memory.txt meanwhile,
 // its content is kept, the learning is added to it and the data files are then
 // read again as an activation reads them. Throws FileError, leaving the file as it

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 
 // The built-in picture lives in a static library; its resource has to be
 // registered by hand or the linker drops it.
@@ -96,6 +97,8 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
 }
 
 TForm1::~TForm1() {
+    if (memoryReader_.joinable())
+        memoryReader_.join();
     Memo2->removeEventFilter(this);
     for (QWidget* window : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
                             static_cast<QWidget*>(Form4.get())})
@@ -257,9 +260,7 @@ void TForm1::runEnterTurn() {
         ~TurnEnd() {
             form.turnRunning_ = false;
             form.Form4->appendTraceLines(host.traceLines);
-            for (auto& key : form.heldKeys_)
-                QCoreApplication::postEvent(form.Memo2, key.release());
-            form.heldKeys_.clear();
+            form.deliverHeldKeys();
         }
     } end{*this, host};
     turnRunning_ = true;
@@ -376,7 +377,16 @@ std::uint32_t TForm1::randomBelow(std::uint32_t bound) {
 }
 
 void TForm1::saveMemory() {
+    // Before the first activation nothing was read or learnt: memory.txt stays.
+    if (!activatedOnce_)
+        return;
     session_.save();
+}
+
+void TForm1::deliverHeldKeys() {
+    for (auto& key : heldKeys_)
+        QCoreApplication::postEvent(Memo2, key.release());
+    heldKeys_.clear();
 }
 
 void TForm1::toggle(QAction* item) {
@@ -398,11 +408,47 @@ void TForm1::focusMemo2() {
 }
 
 void TForm1::activateIfDue() {
-    if (!activationDue_)
+    if (!activationDue_ || readingMemory_)
+        return;
+    if (!memoryReadTried_ && readMemoryAside())
         return;
     activationDue_ = false;
     activatedOnce_ = true;
     FormActivate();
+}
+
+bool TForm1::readMemoryAside() {
+    memoryReadTried_ = true;
+    const std::filesystem::path memory = dataFile(kMemoryFile);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(memory, error);
+    if (error || size < environment_.readMemoryAsideFrom)
+        return false;
+    readingMemory_ = true;
+    menuBar()->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    memoryReader_ = std::thread([this, memory] {
+        try {
+            memoryRead_.loadFromFile(memory);
+        } catch (const std::exception&) {
+            // The activation reads it again and reports what fails.
+            memoryRead_ = RecordList();
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { memoryReadAside(); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void TForm1::memoryReadAside() {
+    memoryReader_.join();
+    adoptMemoryReadAside(conversation, std::move(memoryRead_));
+    memoryRead_ = RecordList();
+    readingMemory_ = false;
+    menuBar()->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    runReportingErrors([this] { activateIfDue(); });
+    deliverHeldKeys();
 }
 
 void TForm1::sideWindowActivating() {
@@ -418,7 +464,7 @@ bool TForm1::handleMemo2Key(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty())
         return false;
-    if (turnRunning_) {
+    if (turnRunning_ || readingMemory_) {
         heldKeys_.push_back(std::make_unique<QKeyEvent>(event->type(), event->key(),
                                                         event->modifiers(), text,
                                                         event->isAutoRepeat(), event->count()));

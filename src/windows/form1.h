@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class QAction;
@@ -44,6 +45,9 @@ public:
         std::function<void(int)> exitProgram;
         // Makes the four timers: QTimers, or timers on fake time in tests.
         std::shared_ptr<TimerSource> timers = qtTimerSource();
+        // From this size on, memory.txt is first read on a thread of its own, so
+        // that the window paints and takes keys while it loads.
+        std::uintmax_t readMemoryAsideFrom = 16u << 20;
     };
     static Environment defaultEnvironment();
 
@@ -129,6 +133,10 @@ private:
     void showSideWindow(QWidget* window);
     bool handleMemo2Key(QKeyEvent* event);
     void activateIfDue();
+    // Starts reading a large memory.txt aside; false when it is read at once.
+    bool readMemoryAside();
+    void memoryReadAside();
+    void deliverHeldKeys();
     void sideWindowActivating();
     void toggle(QAction* item);
 
@@ -143,6 +151,12 @@ private:
     bool lastActiveWasMain_ = false;
     // A turn is running; further key presses wait until it has ended.
     bool turnRunning_ = false;
+    // memory.txt is being read aside before the first activation; keys wait,
+    // and the menu with them.
+    bool readingMemory_ = false;
+    bool memoryReadTried_ = false;
+    RecordList memoryRead_;
+    std::thread memoryReader_;
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };
 

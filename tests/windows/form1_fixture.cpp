@@ -33,6 +33,7 @@ void Form1Fixture::start() {
     environment.currentHour = [this] { return hour; };
     environment.exitProgram = [this](int code) { exitCodes.push_back(code); };
     environment.timers = time;
+    environment.readMemoryAsideFrom = options_.readMemoryAsideFrom;
     form_ = std::make_unique<TForm1>(environment);
     if (options_.show)
         showAndActivate();

@@ -6,6 +6,7 @@
 #include "support/temp_data_dir.h"
 #include "windows/form1.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ public:
     struct Options {
         bool speechAvailable = true;
         bool show = true;
+        // memory.txt from this size on is read aside (the default: never).
+        std::uintmax_t readMemoryAsideFrom = UINTMAX_MAX;
     };
     Form1Fixture();
     explicit Form1Fixture(Options options);

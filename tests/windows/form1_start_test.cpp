@@ -1,0 +1,83 @@
+// A large memory is read on a thread of its own at the first showing: the window
+// is there at once, keys typed meanwhile wait for the load and then arrive whole,
+// the greeting follows the load, and nothing touches memory.txt before it.
+
+#include "form1_fixture.h"
+#include "window_test_main.h"
+
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace ilvea;
+using namespace ilvea::test;
+
+namespace {
+
+constexpr const char* kMemory = "who are you ~ i am ilvea\r\n"
+                                "what is the colour of the sky ~ blue\r\n"
+                                "how old are you ~ nineteen\r\n";
+
+struct ReadAside : Form1Fixture {
+    ReadAside() : Form1Fixture(Options{.show = false, .readMemoryAsideFrom = 0}) {
+        dir.write("memory.txt", kMemory);
+        start();
+        reportedErrors().clear(); // the start-up picture, absent here
+        // The first showing starts the read; the test types before the event
+        // loop can hand the loaded lines back.
+        form().show();
+    }
+};
+
+} // namespace
+
+class Form1StartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keysTypedWhileTheMemoryLoadsArriveWholeAfterIt() {
+        ReadAside chat;
+        TForm1& form = chat.form();
+        QVERIFY(!form.menuBar()->isEnabled());
+        QVERIFY(chat.dataRecords().empty());
+        form.Memo2->clear();
+        chat.type("what is the colour of the sky", true);
+        QCOMPARE(form.Memo2->toPlainText(), QString());
+
+        QTRY_COMPARE(form.Memo1->toPlainText(), QStringLiteral("Blue."));
+        QVERIFY(form.menuBar()->isEnabled());
+        QCOMPARE(form.Memo2->toPlainText(), QString());
+        QCOMPARE(chat.dataRecords().size(), 4u);
+        QCOMPARE(QString::fromStdString(chat.dataRecords().back()),
+                 QStringLiteral("what is the colour of the sky ~ blue"));
+        QCOMPARE(reportedErrors().join(QStringLiteral(" | ")), QString());
+    }
+
+    void theGreetingWaitsForTheLoad() {
+        ReadAside chat;
+        chat.form().Timer1Timer();
+        QVERIFY(chat.spoken().empty());
+        QTRY_VERIFY(chat.form().menuBar()->isEnabled());
+        chat.form().Timer1Timer();
+        QCOMPARE(chat.spoken().size(), 1u);
+    }
+
+    // Closing or opening a side window before the load ends saves nothing:
+    // memory.txt keeps every line.
+    void memoryTxtIsLeftAloneUntilItIsLoaded() {
+        {
+            ReadAside chat;
+            chat.form().close();
+            QCOMPARE(chat.exitCodes, std::vector<int>{0});
+            QCOMPARE(chat.dir.read("memory.txt"), std::string(kMemory));
+        }
+        ReadAside chat;
+        QTRY_VERIFY(chat.form().menuBar()->isEnabled());
+        chat.form().close();
+        QCOMPARE(chat.dir.read("memory.txt"), std::string(kMemory));
+        QCOMPARE(reportedErrors().join(QStringLiteral(" | ")), QString());
+    }
+};
+
+ILVEA_WINDOW_TEST_MAIN(Form1StartTest)
+#include "form1_start_test.moc"
