@@ -183,14 +183,15 @@ void TForm2::MenuItem2Click() {
 
 void TForm2::loadMemoryBox() {
     const BusyCursor busy;
-    // Read first: when the file cannot be read the box keeps its text.
-    std::string bytes = readFileBytes(dataFile(kMemoryFile));
-    const StepStatus status(*status_, bytes.size() >= kLargeMemoryBytes,
+    std::error_code error;
+    const auto size = std::filesystem::file_size(dataFile(kMemoryFile), error);
+    const StepStatus status(*status_, !error && size >= kLargeMemoryBytes,
                             QStringLiteral("Loading..."));
-    rememberFile(bytes);
-    MemoryText memory = decodeMemoryFile(std::move(bytes));
-    Memo1->setText(std::move(memory.buffer), memory.length);
-    byteOrderMark_ = memory.byteOrderMark;
+    // Read first: when the file cannot be read the box keeps its text.
+    MemoryFile file = readMemoryFile(dataFile(kMemoryFile));
+    rememberFile(file.size, file.hash);
+    Memo1->setText(std::move(file.text.buffer), file.text.length);
+    byteOrderMark_ = file.text.byteOrderMark;
     boxFromFile_ = true;
 }
 
@@ -213,18 +214,18 @@ bool TForm2::boxHoldsTheFile() const {
     } catch (const FileError&) {
         return false; // the load reports it
     }
-    return now.size() == fileSize_ && std::hash<std::string_view>()(now) == fileHash_;
+    return now.size() == fileSize_ && ContentHash::of(now) == fileHash_;
 }
 
 QStringView TForm2::searchableText() {
     return Memo1->text();
 }
 
-void TForm2::rememberFile(std::string_view fileBytes) {
+void TForm2::rememberFile(std::size_t size, std::size_t hash) {
     fileIdentity_ = identityOfFile(dataFile(kMemoryFile));
     fileKnown_ = true;
-    fileSize_ = fileBytes.size();
-    fileHash_ = std::hash<std::string_view>()(fileBytes);
+    fileSize_ = size;
+    fileHash_ = hash;
 }
 
 std::string TForm2::linesAddedSince() const {
@@ -241,7 +242,7 @@ std::string TForm2::linesAddedSince() const {
     }
     // Learnt lines come whole, each ended by its line break.
     if (!fileKnown_ || now.size() <= fileSize_ || now.back() != '\n' ||
-        std::hash<std::string_view>()(std::string_view(now).substr(0, fileSize_)) != fileHash_)
+        ContentHash::of(std::string_view(now).substr(0, fileSize_)) != fileHash_)
         return {};
     return now.substr(fileSize_);
 }
@@ -258,7 +259,7 @@ void TForm2::saveMemoryBox() {
         bytes.append(added);
     }
     writeFileAtomically(dataFile(kMemoryFile), bytes);
-    rememberFile(bytes);
+    rememberFile(bytes.size(), ContentHash::of(bytes));
     Memo1->setModified(false);
     // With lines learnt meanwhile the file holds more than the box.
     boxFromFile_ = added.empty();

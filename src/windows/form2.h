@@ -55,7 +55,7 @@ private:
     void loadMemoryBox();
     void saveMemoryBox();
     // Remembers memory.txt as the box was last filled from it or saved to it.
-    void rememberFile(std::string_view fileBytes);
+    void rememberFile(std::size_t size, std::size_t hash);
     // The lines added to the end of memory.txt since then (the main window
     // learns while the box keeps unsaved edits); empty when it was changed otherwise.
     std::string linesAddedSince() const;

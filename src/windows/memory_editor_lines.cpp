@@ -1,8 +1,13 @@
 #include "windows/memory_editor_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ilvea {
 
@@ -15,7 +20,27 @@ qsizetype roomFor(qsizetype size) {
     return std::max(kMinimumRoom, size / 16);
 }
 
+// Below this the buffer is not worth large pages.
+constexpr qsizetype kLargePageBytes = qsizetype{4} << 20;
+
 } // namespace
+
+QString textBuffer(qsizetype characters) {
+    QString buffer(characters, Qt::Uninitialized);
+#if defined(MADV_HUGEPAGE)
+    const qsizetype bytes = characters * static_cast<qsizetype>(sizeof(QChar));
+    if (bytes >= kLargePageBytes) {
+        constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
+        const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+        const std::uintptr_t from = (begin + kPage - 1) & ~(kPage - 1);
+        const std::uintptr_t to = (begin + static_cast<std::uintptr_t>(bytes)) & ~(kPage - 1);
+        // Only advice: without large pages the buffer works all the same.
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return buffer;
+}
 
 LineStore::LineStore() {
     clear();
@@ -29,7 +54,7 @@ void LineStore::assign(QString buffer, qsizetype length) {
 }
 
 void LineStore::assign(QStringView text) {
-    QString buffer(text.size() + roomFor(text.size()), Qt::Uninitialized);
+    QString buffer = textBuffer(text.size() + roomFor(text.size()));
     std::copy(text.begin(), text.end(), buffer.data());
     assign(std::move(buffer), text.size());
 }
@@ -126,7 +151,7 @@ void LineStore::makeRoom(qsizetype characters) {
     if (gapSize() >= characters)
         return;
     const qsizetype after = size_ - gapStart_;
-    QString grown(size_ + characters + roomFor(size_ + characters), Qt::Uninitialized);
+    QString grown = textBuffer(size_ + characters + roomFor(size_ + characters));
     const QChar* const from = buffer_.constData();
     QChar* const to = grown.data();
     std::copy(from, from + gapStart_, to);

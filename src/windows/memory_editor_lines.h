@@ -11,6 +11,10 @@
 
 namespace ilvea {
 
+// An uninitialised buffer for `characters` of text. A large one asks for
+// large memory pages: a fresh page costs more to touch than the text to decode.
+QString textBuffer(qsizetype characters);
+
 class LineStore {
 public:
     LineStore();

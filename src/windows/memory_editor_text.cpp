@@ -1,12 +1,15 @@
 #include "windows/memory_editor_text.h"
 
+#include "knowledge/file_io.h"
 #include "knowledge/memory_file_codec.h"
+#include "windows/memory_editor_lines.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace ilvea {
@@ -18,11 +21,18 @@ qsizetype roomBehind(std::size_t size) {
     return std::max<qsizetype>(4096, static_cast<qsizetype>(size / 16));
 }
 
-// Turns CR LF and a lone CR into one '\n', in place; returns the new length.
-qsizetype withLineFeeds(QChar* text, qsizetype length) {
-    const QChar* read = text;
-    const QChar* const end = text + length;
-    QChar* write = text;
+// Turns CR LF and a lone CR into one '\n', in place, in text[from, to) that
+// follows what was turned before; returns the new end. `afterCr` tells that
+// the text before ended with a CR, and is set for the text after.
+qsizetype withLineFeeds(QChar* text, qsizetype from, qsizetype to, bool& afterCr) {
+    const QChar* read = text + from;
+    const QChar* const end = text + to;
+    QChar* write = text + from;
+    if (read != end) {
+        if (afterCr && *read == QLatin1Char('\n'))
+            ++read; // the LF of a CR LF cut between two pieces
+        afterCr = false;
+    }
     while (read != end) {
         const qsizetype cr = QStringView(read, end).indexOf(QLatin1Char('\r'));
         const QChar* const stop = cr < 0 ? end : read + cr;
@@ -34,10 +44,30 @@ qsizetype withLineFeeds(QChar* text, qsizetype length) {
             break;
         *write++ = QLatin1Char('\n');
         ++read;
-        if (read != end && *read == QLatin1Char('\n'))
+        if (read == end)
+            afterCr = true;
+        else if (*read == QLatin1Char('\n'))
             ++read;
     }
     return write - text;
+}
+
+// How many bytes at the end of `bytes` begin a UTF-8 sequence they do not finish.
+std::size_t unfinishedTail(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+QStringDecoder utf8Decoder() {
+    // Each piece on its own, a byte-order mark inside the text kept as a character.
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom);
 }
 
 // Characters encoded at a time when saving: the whole UTF-8 form is never
@@ -56,16 +86,87 @@ MemoryText decodeMemoryFile(std::string fileBytes) {
 
     // UTF-8 never takes fewer bytes than the UTF-16 it decodes to.
     MemoryText memory;
-    memory.buffer =
-        QString(static_cast<qsizetype>(text.size()) + roomBehind(text.size()), Qt::Uninitialized);
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    memory.buffer = textBuffer(static_cast<qsizetype>(text.size()) + roomBehind(text.size()));
+    QStringDecoder utf8 = utf8Decoder();
     QChar* const begin = memory.buffer.data();
     QChar* const end = utf8.appendToBuffer(
         begin, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    memory.length = withLineFeeds(begin, end - begin);
+    bool afterCr = false;
+    memory.length = withLineFeeds(begin, 0, end - begin, afterCr);
     memory.byteOrderMark = mark == memory_file::Mark::utf8;
     return memory;
+}
+
+void ContentHash::add(std::string_view block) {
+    if (block.empty())
+        return;
+    const std::size_t piece = std::hash<std::string_view>()(block);
+    hash_ = (hash_ ^ piece) * 0x100000001B3ull + block.size();
+}
+
+std::size_t ContentHash::of(std::string_view bytes) {
+    ContentHash hash;
+    for (std::size_t at = 0; at < bytes.size(); at += kBlock)
+        hash.add(bytes.substr(at, kBlock));
+    return hash.value();
+}
+
+MemoryFile readMemoryFile(const std::filesystem::path& path) {
+    ReadableFile file(path);
+    std::string block(ContentHash::kBlock, '\0');
+    std::size_t got = file.read(block.data(), block.size());
+    const memory_file::Mark mark = memory_file::markOf(std::string_view(block.data(), got));
+    MemoryFile read;
+    ContentHash hash;
+    if (memory_file::isUtf16(mark)) {
+        // Rare, and decoded as a whole.
+        std::string whole(block.data(), got);
+        while (got == block.size()) {
+            got = file.read(block.data(), block.size());
+            whole.append(block.data(), got);
+        }
+        read.size = whole.size();
+        read.hash = ContentHash::of(whole);
+        read.text = decodeMemoryFile(std::move(whole));
+        return read;
+    }
+
+    const std::size_t expected = std::max(file.sizeHint(), got);
+    QString buffer = textBuffer(static_cast<qsizetype>(expected) + roomBehind(expected));
+    QStringDecoder utf8 = utf8Decoder();
+    // A character cut at the end of a block waits for the rest of it.
+    std::string input;
+    input.reserve(block.size() + 4);
+    std::size_t unfinished = 0;
+    qsizetype length = 0;
+    bool afterCr = false;
+    for (bool first = true;; first = false) {
+        const std::string_view piece(block.data(), got);
+        hash.add(piece);
+        read.size += got;
+        const bool last = got < block.size();
+        input.erase(0, input.size() - unfinished);
+        input.append(first ? piece.substr(memory_file::markSize(mark)) : piece);
+        unfinished = last ? 0 : unfinishedTail(input);
+        const qsizetype bytes = static_cast<qsizetype>(input.size() - unfinished);
+        if (buffer.size() - length < bytes) {
+            // The file grew while it was read.
+            QString grown = textBuffer(2 * (length + bytes));
+            std::copy(buffer.constData(), buffer.constData() + length, grown.data());
+            buffer = std::move(grown);
+        }
+        QChar* const begin = buffer.data();
+        QChar* const end = utf8.appendToBuffer(begin + length, QByteArrayView(input.data(), bytes));
+        length = withLineFeeds(begin, length, end - begin, afterCr);
+        if (last)
+            break;
+        got = file.read(block.data(), block.size());
+    }
+    read.hash = hash.value();
+    read.text.buffer = std::move(buffer);
+    read.text.length = length;
+    read.text.byteOrderMark = mark == memory_file::Mark::utf8;
+    return read;
 }
 
 std::string encodeMemoryFile(QStringView text, bool byteOrderMark) {

@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 class QTextDocument;
 
@@ -25,6 +28,31 @@ struct MemoryText {
 // UTF-8 (with or without a mark) or UTF-16 with a mark. Takes the bytes so
 // that they are given back as soon as the text no longer needs them.
 MemoryText decodeMemoryFile(std::string fileBytes);
+
+// A hash of a file's bytes taken a block at a time, so that a file read in
+// blocks hashes as its bytes in one piece do.
+class ContentHash {
+public:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    // Every block but the last holds exactly kBlock bytes.
+    void add(std::string_view block);
+    std::size_t value() const { return hash_; }
+    static std::size_t of(std::string_view bytes);
+
+private:
+    std::size_t hash_ = 0;
+};
+
+struct MemoryFile {
+    MemoryText text;
+    std::size_t size = 0;
+    // ContentHash of the bytes read.
+    std::size_t hash = 0;
+};
+
+// memory.txt decoded as decodeMemoryFile does, read a block at a time: the
+// file's bytes are never all held at once. Throws FileError naming the path.
+MemoryFile readMemoryFile(const std::filesystem::path& path);
 
 // `text` holds '\n' line breaks; the result is UTF-8 with CR LF line breaks.
 std::string encodeMemoryFile(QStringView text, bool byteOrderMark);

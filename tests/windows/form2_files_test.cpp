@@ -7,6 +7,7 @@
 #include "windows/form2.h"
 #include "windows/memory_editor_box.h"
 #include "windows/memory_editor_sort.h"
+#include "windows/memory_editor_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,6 +180,63 @@ private slots:
         QVERIFY(editor.form.isVisible());
         QCOMPARE(editor.form.CURPOS, qsizetype(7));
         QVERIFY(reportedErrors().isEmpty());
+    }
+
+    // The editor reads memory.txt a block at a time: a line break or a
+    // character cut between two blocks reads as in one piece.
+    void aMemoryReadInBlocksIsTheMemoryInOnePiece_data() {
+        QTest::addColumn<QByteArray>("cut");
+        QTest::addColumn<int>("before");
+        QTest::newRow("CR LF") << QByteArray("\r\n") << 1;
+        QTest::newRow("CR LF then LF") << QByteArray("\r\n\n") << 1;
+        QTest::newRow("CR then CR") << QByteArray("\r\r") << 1;
+        QTest::newRow("two-byte character") << QByteArray("\xC3\xA4") << 1;
+        QTest::newRow("three-byte character") << QByteArray("\xE2\x82\xAC") << 2;
+        QTest::newRow("four-byte character, 1 before") << QByteArray("\xF0\x9F\x98\x80") << 1;
+        QTest::newRow("four-byte character, 3 before") << QByteArray("\xF0\x9F\x98\x80") << 3;
+        QTest::newRow("a broken character") << QByteArray("\xE2\x82x") << 2;
+        QTest::newRow("byte-order mark inside") << QByteArray("\xEF\xBB\xBF") << 1;
+    }
+    void aMemoryReadInBlocksIsTheMemoryInOnePiece() {
+        QFETCH(QByteArray, cut);
+        QFETCH(int, before);
+        const std::size_t block = ilvea::ContentHash::kBlock;
+        for (const bool mark : {false, true}) {
+            std::string memory = mark ? "\xEF\xBB\xBF" : "";
+            while (memory.size() < block - before)
+                memory += "line ~ \xC3\xA4nswer\r\n";
+            memory.resize(block - before, 'x');
+            memory += cut.toStdString();
+            while (memory.size() < 2 * block + 100)
+                memory += "more \xE2\x82\xAC\r";
+            const TempDataDir dir;
+            dir.write("memory.txt", memory);
+            const ilvea::MemoryFile read = ilvea::readMemoryFile(dir.file("memory.txt"));
+            const ilvea::MemoryText whole = ilvea::decodeMemoryFile(memory);
+            QCOMPARE(read.text.text().toString(), whole.text().toString());
+            QCOMPARE(read.text.byteOrderMark, mark);
+            QCOMPARE(read.size, memory.size());
+            QCOMPARE(read.hash, ilvea::ContentHash::of(memory));
+        }
+        // And in one piece, the text is the file's text with one break per line.
+        const QString text =
+            ilvea::decodeMemoryFile(std::string("a\r\nb\rc\nd") + cut.toStdString())
+                .text()
+                .toString();
+        QVERIFY(text.startsWith("a\nb\nc\nd"));
+        QVERIFY(!text.contains('\r'));
+    }
+
+    void aMemoryOfWholeBlocksHashesAsOnePiece() {
+        const std::string memory(2 * ilvea::ContentHash::kBlock, 'a');
+        const TempDataDir dir;
+        dir.write("memory.txt", memory);
+        const ilvea::MemoryFile read = ilvea::readMemoryFile(dir.file("memory.txt"));
+        QCOMPARE(read.hash, ilvea::ContentHash::of(memory));
+        QCOMPARE(read.text.length, qsizetype(memory.size()));
+        // Another byte is another hash.
+        QVERIFY(ilvea::ContentHash::of(memory + "a") != read.hash);
+        QVERIFY(ilvea::ContentHash::of(memory.substr(1) + "b") != read.hash);
     }
 
     void sortSavesTheBoxFirst() {
