@@ -374,6 +374,9 @@ int repeatOne(char** argv) {
         indexedTurn(c, "hello", host);
         std::printf("turn %d: %.1f ms CPU\n", turn + 1, cpuMs() - turnStart);
     }
+    const auto buildWait = Clock::now();
+    c.scorePlanner.waitForIndex();
+    std::printf("index ready %.1f ms after the second turn\n", msSince(buildWait));
     const struct mallinfo2 heap = mallinfo2();
     std::printf("file %.1f MB; resident %.1f MB at start, +%.1f MB loaded, +%.1f MB indexed, "
                 "peak %.1f MB; heap %.1f MB in use, %.1f MB free, %.1f MB mapped\n",

@@ -5,20 +5,21 @@
 #include <utility>
 
 #if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace ilvea {
 
 namespace {
 
-// The build takes only time that no turn wants: a turn that scans meanwhile
-// keeps both cores. Threads the build starts inherit this.
+// The build gives way to turns, which are waited for, but keeps a share of
+// the processor while they come one after another: otherwise those turns would
+// all scan. Threads the build starts inherit this.
 void yieldToTurns() {
 #if defined(__linux__)
-    sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    constexpr int kNiceness = 5;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
 #endif
 }
 
