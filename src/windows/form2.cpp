@@ -16,6 +16,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace ilvea {
 
@@ -164,16 +166,31 @@ void TForm2::Memo2Click() {
 
 void TForm2::MenuItem1Click() {
     const BusyCursor busy;
-    const bool large = fileSize_ >= kLargeMemoryBytes;
-    {
-        const StepStatus status(*status_, large, QStringLiteral("Saving..."));
-        saveMemoryBox();
-    }
-    {
-        const StepStatus status(*status_, large, QStringLiteral("Sorting..."));
-        sortMemoryFile(dataFile(kMemoryFile));
-    }
-    loadMemoryBox();
+    const StepStatus status(*status_,
+                            fileSize_ >= kLargeMemoryBytes ||
+                                static_cast<std::size_t>(Memo1->characterCount()) >=
+                                    kLargeMemoryBytes,
+                            QStringLiteral("Sorting..."));
+    // What "Save and Exit" would write, the box and the lines learnt meanwhile,
+    // is sorted where it lies and written once.
+    const std::string added = linesAddedSince();
+    QString addedText = QString::fromUtf8(added.data(), static_cast<qsizetype>(added.size()));
+    addedText.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    addedText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    std::vector<QStringView> entries;
+    appendEntriesOf(Memo1->text(), entries);
+    appendEntriesOf(addedText, entries);
+    writeEntries(dataFile(kMemoryFile), entries, sortedOrder(entries, QLocale()), byteOrderMark_);
+    std::vector<QStringView>().swap(entries);
+    // The box shows the sorted file, read again. Its old text goes first: the
+    // two are never held at once.
+    Memo1->clear();
+    boxFromFile_ = false;
+    MemoryFile sorted = readMemoryFile(dataFile(kMemoryFile));
+    rememberFile(sorted.size, sorted.hash);
+    Memo1->setText(std::move(sorted.text.buffer), sorted.text.length);
+    byteOrderMark_ = sorted.text.byteOrderMark;
+    boxFromFile_ = true;
 }
 
 void TForm2::MenuItem2Click() {

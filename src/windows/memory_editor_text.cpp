@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -187,6 +188,41 @@ std::string encodeMemoryFile(QStringView text, bool byteOrderMark) {
     if (text.isEmpty() && byteOrderMark)
         bytes = memory_file::fileFormOfText({}, true);
     return bytes;
+}
+
+void writeEntries(const std::filesystem::path& path, const std::vector<QStringView>& entries,
+                  const std::vector<std::size_t>& order, bool byteOrderMark) {
+    AtomicFileWriter file(path);
+    const std::string_view lineEnd = memory_file::kLineEnd;
+    std::string block;
+    block.reserve(ContentHash::kBlock + 3 * kEncodeChunk);
+    if (byteOrderMark)
+        block.append(memory_file::kUtf8Mark);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const auto flush = [&] {
+        file.write(block);
+        block.clear();
+    };
+    for (const std::size_t index : order) {
+        const QStringView entry = entries[index];
+        // A long entry goes in pieces that keep surrogate pairs together.
+        for (qsizetype from = 0; from < entry.size();) {
+            qsizetype to = std::min(entry.size(), from + kEncodeChunk);
+            if (to < entry.size() && entry[to - 1].isHighSurrogate())
+                ++to;
+            const std::size_t used = block.size();
+            block.resize(used + 3 * static_cast<std::size_t>(to - from));
+            char* const end =
+                utf8.appendToBuffer(block.data() + used, entry.sliced(from, to - from));
+            block.resize(static_cast<std::size_t>(end - block.data()));
+            if (block.size() >= ContentHash::kBlock)
+                flush();
+            from = to;
+        }
+        block.append(lineEnd);
+    }
+    flush();
+    file.commit();
 }
 
 QString boxText(const QTextDocument& document) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QTextDocument;
 
@@ -56,6 +57,13 @@ MemoryFile readMemoryFile(const std::filesystem::path& path);
 
 // `text` holds '\n' line breaks; the result is UTF-8 with CR LF line breaks.
 std::string encodeMemoryFile(QStringView text, bool byteOrderMark);
+
+// Replaces the file at `path` atomically by the entries at `order`, each
+// followed by CR LF, with the UTF-8 byte-order mark first when asked for. The
+// file form is written a block at a time, never held whole. Throws FileError
+// naming the path; on failure the file stays as it was.
+void writeEntries(const std::filesystem::path& path, const std::vector<QStringView>& entries,
+                  const std::vector<std::size_t>& order, bool byteOrderMark);
 
 // A text box's whole text with '\n' between its lines, every other character
 // exactly as held (QTextDocument::toPlainText would turn no-break spaces into spaces).

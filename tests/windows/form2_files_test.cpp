@@ -11,12 +11,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCollator>
 #include <QDialog>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +261,67 @@ private slots:
             entries.append(entry);
         const auto sorted = ilvea::sortedWithoutDuplicates(entries, QLocale(QLocale::German));
         QCOMPARE(sorted.toVector(), (std::vector<std::string>{"apfel", "\xC3\x84pfel", "Zebra"}));
+    }
+
+    // The sort's own ways (prefixes kept beside the entries, buckets sorted on
+    // threads) give what the collator gives compared entry by entry.
+    void sortedOrderIsTheCollatorsOrder_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("entries");
+        for (const char* locale : {"C", "de_DE", "en_US", "sv_SE"})
+            for (const int entries : {300, 50000})
+                QTest::newRow(qPrintable(QString("%1, %2 entries").arg(locale).arg(entries)))
+                    << QString(locale) << entries;
+    }
+    void sortedOrderIsTheCollatorsOrder() {
+        QFETCH(QString, locale);
+        QFETCH(int, entries);
+        const QLocale byLocale = locale == "C" ? QLocale::c() : QLocale(locale);
+        // Short texts of few characters: many shared prefixes, duplicates and
+        // case pairs, also beyond the first eight characters and the BMP.
+        const QStringList pieces = {"a",      "A",      "b",      "B",        "\u00E4",
+                                    "\u00C4", "\u00E9", " ",      "~",        "1",
+                                    "10",     "\u00DF", "\u1E9E", "\u0130",   "\u0131",
+                                    "\u03A3", "\u03C3", "\u03C2", "abcdefgh", "ABCDEFGH"};
+        const QString deseretCapital = QString::fromUcs4(U"\U00010400");
+        const QString deseretSmall = QString::fromUcs4(U"\U00010428");
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        std::mt19937 random(20261214);
+        std::vector<QString> texts;
+        for (int i = 0; i < entries; ++i) {
+            QString text;
+            const int length = static_cast<int>(random() % 7);
+            for (int piece = 0; piece < length; ++piece) {
+                const unsigned pick = random() % (pieces.size() + 4);
+                text += pick < unsigned(pieces.size())        ? pieces[pick]
+                        : pick == unsigned(pieces.size())     ? deseretCapital
+                        : pick == unsigned(pieces.size()) + 1 ? deseretSmall
+                        : pick == unsigned(pieces.size()) + 2 ? emoji
+                                                              : QString(QChar(0));
+            }
+            texts.push_back(text);
+        }
+        std::vector<QStringView> views(texts.begin(), texts.end());
+
+        QCollator collator(byLocale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<std::size_t> expected(texts.size());
+        std::iota(expected.begin(), expected.end(), std::size_t{0});
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            return collator.compare(texts[a], texts[b]) < 0;
+        });
+        std::vector<std::size_t> kept;
+        for (const std::size_t index : expected)
+            if (kept.empty() || collator.compare(texts[kept.back()], texts[index]) != 0)
+                kept.push_back(index);
+
+        const std::vector<std::size_t> order = ilvea::sortedOrder(views, byLocale);
+        QCOMPARE(order.size(), kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (order[i] != kept[i])
+                QFAIL(qPrintable(QString("at %1: '%2' where '%3' belongs")
+                                     .arg(i)
+                                     .arg(texts[order[i]], texts[kept[i]])));
     }
 
     void unsavedEditsSurviveAVisitToAnotherWindow() {
