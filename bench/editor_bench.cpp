@@ -1,8 +1,8 @@
 // The memory editor on a large memory.txt: shown and loaded, shown again after
 // another window, one search (a hit near the start and one near the end, and
 // one right after an edit), Sort, and Save and Exit, at 100k and 1M generated
-// records, with the resident set while it is open and after it is closed. The
-// window runs on the offscreen platform.
+// records, with the resident set while it is open and after it is closed, and
+// its peak during opening, Sort and Save. The window runs on the offscreen platform.
 
 #include "knowledge/data_files.h"
 #include "memory_generator.h"
@@ -14,9 +14,11 @@
 #include <QChar>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -62,14 +64,27 @@ double megabytes(std::size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// Starts the peak of the resident set (VmHWM) afresh from the set now.
+void resetResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double residentPeak() {
+    return megabytes(ilvea::bench::statusBytes("VmHWM:"));
+}
+
 void BM_Open(benchmark::State& state) {
     const EditorData data(static_cast<std::size_t>(state.range(0)));
-    double openResident = 0, closedResident = 0;
+    double openResident = 0, closedResident = 0, peakResident = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        resetResidentPeak();
+        state.ResumeTiming();
         ilvea::TForm2 form;
         openEditor(form);
         state.PauseTiming();
         openResident = megabytes(ilvea::bench::statusBytes("VmRSS:"));
+        peakResident = std::max(peakResident, residentPeak());
         form.close();
         settle();
         closedResident = megabytes(ilvea::bench::statusBytes("VmRSS:"));
@@ -77,6 +92,7 @@ void BM_Open(benchmark::State& state) {
     }
     state.counters["rss_open_MB"] = openResident;
     state.counters["rss_closed_MB"] = closedResident;
+    state.counters["rss_peak_MB"] = peakResident;
 }
 
 // Back from another of the program's windows, memory.txt unchanged.
@@ -135,30 +151,42 @@ void BM_Search(benchmark::State& state) {
 void BM_Sort(benchmark::State& state) {
     EditorData data(static_cast<std::size_t>(state.range(0)));
     ilvea::TForm2 form;
+    double peakResident = 0;
     for (auto _ : state) {
         state.PauseTiming();
         data.rewrite();
         openEditor(form);
+        resetResidentPeak();
         state.ResumeTiming();
         form.MenuItem1Click();
         settle();
+        state.PauseTiming();
+        peakResident = std::max(peakResident, residentPeak());
+        state.ResumeTiming();
     }
     state.counters["lines_after"] = static_cast<double>(form.Memo1->lineCount());
+    state.counters["rss_peak_MB"] = peakResident;
 }
 
 // "Save and Exit" after an edit at the end.
 void BM_SaveAndExit(benchmark::State& state) {
     const EditorData data(static_cast<std::size_t>(state.range(0)));
     ilvea::TForm2 form;
+    double peakResident = 0;
     for (auto _ : state) {
         state.PauseTiming();
         openEditor(form);
         form.Memo1->moveCursorToEnd();
         form.Memo1->insertPlainText(QStringLiteral("x"));
+        resetResidentPeak();
         state.ResumeTiming();
         form.MenuItem2Click();
         settle();
+        state.PauseTiming();
+        peakResident = std::max(peakResident, residentPeak());
+        state.ResumeTiming();
     }
+    state.counters["rss_peak_MB"] = peakResident;
     state.counters["file_MB"] = megabytes(fs::file_size(ilvea::dataFile(ilvea::kMemoryFile)));
 }
 

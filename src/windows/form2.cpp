@@ -266,17 +266,18 @@ std::string TForm2::linesAddedSince() const {
 
 void TForm2::saveMemoryBox() {
     const BusyCursor busy;
-    // What the conversation learnt while the box held unsaved edits goes after
-    // them. Read before the box is encoded: the file is never held beside both.
+    // What the conversation learnt while the box held unsaved edits goes after them.
     const std::string added = linesAddedSince();
-    std::string bytes = encodeMemoryFile(searchableText(), byteOrderMark_);
+    const QStringView text = searchableText();
+    std::string after;
     if (!added.empty()) {
-        if (!bytes.empty() && bytes.back() != '\n')
-            bytes.append("\r\n");
-        bytes.append(added);
+        // The learnt lines start a line of their own.
+        if ((byteOrderMark_ || !text.isEmpty()) && !text.endsWith(QLatin1Char('\n')))
+            after = "\r\n";
+        after += added;
     }
-    writeFileAtomically(dataFile(kMemoryFile), bytes);
-    rememberFile(bytes.size(), ContentHash::of(bytes));
+    const WrittenFile written = writeMemoryFile(dataFile(kMemoryFile), text, byteOrderMark_, after);
+    rememberFile(written.size, written.hash);
     Memo1->setModified(false);
     // With lines learnt meanwhile the file holds more than the box.
     boxFromFile_ = added.empty();

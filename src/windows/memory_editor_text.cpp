@@ -170,59 +170,95 @@ MemoryFile readMemoryFile(const std::filesystem::path& path) {
     return read;
 }
 
-std::string encodeMemoryFile(QStringView text, bool byteOrderMark) {
-    std::string bytes;
-    const qsizetype breaks = text.count(QLatin1Char('\n'));
-    bytes.reserve(static_cast<std::size_t>(text.size() + breaks) + 3);
-    for (qsizetype from = 0; from < text.size();) {
-        qsizetype to = std::min(text.size(), from + kEncodeChunk);
-        // A surrogate pair stays together.
-        if (to < text.size() && text[to - 1].isHighSurrogate())
-            ++to;
-        const QByteArray utf8 = text.sliced(from, to - from).toUtf8();
-        bytes += memory_file::fileFormOfText(
-            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-            byteOrderMark && from == 0);
-        from = to;
-    }
-    if (text.isEmpty() && byteOrderMark)
-        bytes = memory_file::fileFormOfText({}, true);
-    return bytes;
-}
+namespace {
 
-void writeEntries(const std::filesystem::path& path, const std::vector<QStringView>& entries,
-                  const std::vector<std::size_t>& order, bool byteOrderMark) {
-    AtomicFileWriter file(path);
-    const std::string_view lineEnd = memory_file::kLineEnd;
-    std::string block;
-    block.reserve(ContentHash::kBlock + 3 * kEncodeChunk);
-    if (byteOrderMark)
-        block.append(memory_file::kUtf8Mark);
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const auto flush = [&] {
-        file.write(block);
-        block.clear();
-    };
-    for (const std::size_t index : order) {
-        const QStringView entry = entries[index];
-        // A long entry goes in pieces that keep surrogate pairs together.
-        for (qsizetype from = 0; from < entry.size();) {
-            qsizetype to = std::min(entry.size(), from + kEncodeChunk);
-            if (to < entry.size() && entry[to - 1].isHighSurrogate())
+// A file replaced atomically, written a block of ContentHash::kBlock bytes
+// at a time and hashed as it goes.
+class BlockWriter {
+public:
+    explicit BlockWriter(const std::filesystem::path& path) : file_(path) {
+        block_.reserve(ContentHash::kBlock + 4 * kEncodeChunk);
+    }
+
+    void append(std::string_view bytes) {
+        block_.append(bytes);
+        if (block_.size() >= ContentHash::kBlock)
+            writeWholeBlocks();
+    }
+
+    // `text` (with '\n' breaks) as UTF-8 with CR LF breaks.
+    void appendText(QStringView text) {
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = std::min(text.size(), from + kEncodeChunk);
+            // A surrogate pair stays together.
+            if (to < text.size() && text[to - 1].isHighSurrogate())
                 ++to;
-            const std::size_t used = block.size();
-            block.resize(used + 3 * static_cast<std::size_t>(to - from));
+            const std::size_t used = block_.size();
+            block_.resize(used + 3 * static_cast<std::size_t>(to - from));
             char* const end =
-                utf8.appendToBuffer(block.data() + used, entry.sliced(from, to - from));
-            block.resize(static_cast<std::size_t>(end - block.data()));
-            if (block.size() >= ContentHash::kBlock)
-                flush();
+                utf8_.appendToBuffer(block_.data() + used, text.sliced(from, to - from));
+            block_.resize(static_cast<std::size_t>(end - block_.data()));
+            const std::string_view encoded = std::string_view(block_).substr(used);
+            if (encoded.find('\n') != std::string_view::npos) {
+                const std::string withCrLf = memory_file::fileFormOfText(encoded, false);
+                block_.resize(used);
+                block_.append(withCrLf);
+            }
+            if (block_.size() >= ContentHash::kBlock)
+                writeWholeBlocks();
             from = to;
         }
-        block.append(lineEnd);
     }
-    flush();
-    file.commit();
+
+    WrittenFile commit() {
+        write(block_);
+        file_.commit();
+        return {size_, hash_.value()};
+    }
+
+private:
+    void writeWholeBlocks() {
+        const std::size_t whole = block_.size() / ContentHash::kBlock * ContentHash::kBlock;
+        for (std::size_t at = 0; at < whole; at += ContentHash::kBlock)
+            write(std::string_view(block_).substr(at, ContentHash::kBlock));
+        block_.erase(0, whole);
+    }
+
+    void write(std::string_view bytes) {
+        file_.write(bytes);
+        hash_.add(bytes);
+        size_ += bytes.size();
+    }
+
+    AtomicFileWriter file_;
+    std::string block_;
+    ContentHash hash_;
+    std::size_t size_ = 0;
+    QStringEncoder utf8_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+} // namespace
+
+WrittenFile writeMemoryFile(const std::filesystem::path& path, QStringView text, bool byteOrderMark,
+                            std::string_view after) {
+    BlockWriter file(path);
+    if (byteOrderMark)
+        file.append(memory_file::kUtf8Mark);
+    file.appendText(text);
+    file.append(after);
+    return file.commit();
+}
+
+WrittenFile writeEntries(const std::filesystem::path& path, const std::vector<QStringView>& entries,
+                         const std::vector<std::size_t>& order, bool byteOrderMark) {
+    BlockWriter file(path);
+    if (byteOrderMark)
+        file.append(memory_file::kUtf8Mark);
+    for (const std::size_t index : order) {
+        file.appendText(entries[index]);
+        file.append(memory_file::kLineEnd);
+    }
+    return file.commit();
 }
 
 QString boxText(const QTextDocument& document) {

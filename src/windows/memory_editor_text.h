@@ -55,15 +55,24 @@ struct MemoryFile {
 // file's bytes are never all held at once. Throws FileError naming the path.
 MemoryFile readMemoryFile(const std::filesystem::path& path);
 
-// `text` holds '\n' line breaks; the result is UTF-8 with CR LF line breaks.
-std::string encodeMemoryFile(QStringView text, bool byteOrderMark);
+// What a write left in the file.
+struct WrittenFile {
+    std::size_t size = 0;
+    // ContentHash of the bytes written.
+    std::size_t hash = 0;
+};
 
-// Replaces the file at `path` atomically by the entries at `order`, each
-// followed by CR LF, with the UTF-8 byte-order mark first when asked for. The
-// file form is written a block at a time, never held whole. Throws FileError
-// naming the path; on failure the file stays as it was.
-void writeEntries(const std::filesystem::path& path, const std::vector<QStringView>& entries,
-                  const std::vector<std::size_t>& order, bool byteOrderMark);
+// Replaces the file at `path` atomically by `text` (with '\n' line breaks)
+// as UTF-8 with CR LF line breaks, the UTF-8 byte-order mark first when asked
+// for, and `after` (in file form already) behind it. Written a block at a
+// time, never held whole. Throws FileError naming the path; on failure the
+// file stays as it was.
+WrittenFile writeMemoryFile(const std::filesystem::path& path, QStringView text, bool byteOrderMark,
+                            std::string_view after = {});
+
+// The same with the entries at `order`, each followed by CR LF.
+WrittenFile writeEntries(const std::filesystem::path& path, const std::vector<QStringView>& entries,
+                         const std::vector<std::size_t>& order, bool byteOrderMark);
 
 // A text box's whole text with '\n' between its lines, every other character
 // exactly as held (QTextDocument::toPlainText would turn no-break spaces into spaces).

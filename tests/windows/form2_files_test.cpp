@@ -243,6 +243,29 @@ private slots:
         QVERIFY(ilvea::ContentHash::of(memory.substr(1) + "b") != read.hash);
     }
 
+    // Larger than the blocks the editor writes and hashes in: the bytes are
+    // the same, and lines learnt after a save still go behind the box's text.
+    void aLargeMemoryIsSavedByteForByte() {
+        std::string memory = "\xEF\xBB\xBF";
+        for (int i = 0; memory.size() < 3 * ilvea::ContentHash::kBlock; ++i)
+            memory += "record " + std::to_string(i) + " \xC3\xA4 \xF0\x9F\x98\x80 ~ answer\r\n";
+        Editor editor(memory);
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("typed");
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(), QByteArray::fromStdString(memory + "typed"));
+
+        editor.form.show();
+        QVERIFY(editor.activate());
+        editor.typeAtEnd(" more");
+        QVERIFY(editor.awayAndBack());
+        editor.dir.write("memory.txt", memory + "typed" + "learnt ~ line\r\n");
+        editor.run(editor.form.MenuItem2);
+        QCOMPARE(editor.file(),
+                 QByteArray::fromStdString(memory + "typed more\r\nlearnt ~ line\r\n"));
+        QVERIFY(reportedErrors().isEmpty());
+    }
+
     void sortSavesTheBoxFirst() {
         Editor editor("b ~ x\r\n");
         QVERIFY(editor.activate());
