@@ -263,8 +263,10 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
         row.hardP50 = percentile(hardTimes, 0.5);
         row.hardMax = hardTimes.back();
         const auto fileBytes = static_cast<double>(fs::file_size(dir / "memory.txt"));
-        row.residentPerFile =
-            static_cast<double>(ilvea::bench::statusBytes("VmRSS:") - residentBefore) / fileBytes;
+        // Signed: the heap may give back more than this memory took.
+        row.residentPerFile = (static_cast<double>(ilvea::bench::statusBytes("VmRSS:")) -
+                               static_cast<double>(residentBefore)) /
+                              fileBytes;
         std::sort(slow.rbegin(), slow.rend());
         for (std::size_t k = 0; k < slow.size() && k < 8; ++k)
             std::fprintf(stderr, "%s slow: %.3f ms '%s'\n", row.name.c_str(), slow[k].first,
