@@ -161,8 +161,8 @@ void ScoreIndex::Shard::settle() {
     // The pending records' lists, laid out token after token by counting: a
     // token a record holds twice takes the record once.
     const std::size_t ids = tokens.size();
-    std::vector<std::uint32_t> starts(ids + 1, 0);
-    std::vector<std::uint32_t> lastRecord(ids, 0xFFFFFFFFu);
+    LargeVector<std::uint32_t> starts(ids + 1, 0);
+    LargeVector<std::uint32_t> lastRecord(ids, 0xFFFFFFFFu);
     std::size_t begin = 0;
     for (std::size_t r = 0; r < pendingRecords.size(); ++r) {
         for (std::size_t k = begin; k < pendingEnds[r]; ++k) {
@@ -176,8 +176,8 @@ void ScoreIndex::Shard::settle() {
     }
     for (std::size_t id = 0; id < ids; ++id)
         starts[id + 1] += starts[id];
-    std::vector<std::uint32_t> records(starts[ids]);
-    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    LargeVector<std::uint32_t> records(starts[ids]);
+    LargeVector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
     std::fill(lastRecord.begin(), lastRecord.end(), 0xFFFFFFFFu);
     begin = 0;
     for (std::size_t r = 0; r < pendingRecords.size(); ++r) {
@@ -241,14 +241,14 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
         return;
     }
     const std::size_t count = tokens.size();
-    std::vector<std::uint32_t> sizes(count, 0);
+    LargeVector<std::uint32_t> sizes(count, 0);
     for (std::uint32_t id = 0; id < count; ++id)
         sizes[id] = static_cast<std::uint32_t>(list(id).size());
     for (std::size_t k = 0; k < ids.size(); ++k)
         sizes[ids[k]] += static_cast<std::uint32_t>(extra[k].size());
     // Long lists get room for a sixteenth more behind them, so that learning
     // adds to them in place for a long while.
-    std::vector<std::uint32_t> starts(count + 1, 0);
+    LargeVector<std::uint32_t> starts(count + 1, 0);
     std::unordered_map<std::uint32_t, std::uint32_t> used;
     for (std::uint32_t id = 0; id < count; ++id) {
         std::uint32_t room = sizes[id];
@@ -258,7 +258,7 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
         }
         starts[id + 1] = starts[id] + room;
     }
-    std::vector<std::uint32_t> records(starts[count]);
+    LargeVector<std::uint32_t> records(starts[count]);
     for (std::uint32_t id = 0; id < count; ++id) {
         const std::span<const std::uint32_t> old = list(id);
         std::copy(old.begin(), old.end(), records.begin() + starts[id]);

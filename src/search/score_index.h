@@ -11,6 +11,7 @@
 // the planner's business.
 
 #include "knowledge/record_list.h"
+#include "search/large_vector.h"
 #include "search/token_table.h"
 
 #include <atomic>
@@ -77,8 +78,8 @@ public:
         // a memory of mostly rare words would otherwise spend more on millions of
         // small vectors than on the records. Lists that grew since the array was
         // last laid out are kept apart until they weigh enough to lay it out again.
-        std::vector<std::uint32_t> listStarts{0};
-        std::vector<std::uint32_t> listRecords;
+        LargeVector<std::uint32_t> listStarts{0};
+        LargeVector<std::uint32_t> listRecords;
         std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> grownLists;
         std::size_t grownRecords = 0;
         // A list of kRoomFrom records or more is laid out with room behind it for
@@ -87,11 +88,11 @@ public:
         std::unordered_map<std::uint32_t, std::uint32_t> usedRoom;
         // Token ids of the records added since the last settle(), and where each
         // record's ids end.
-        std::vector<std::uint32_t> pendingTokens;
-        std::vector<std::uint32_t> pendingRecords;
-        std::vector<std::size_t> pendingEnds;
-        std::vector<std::uint32_t> questionLength;
-        std::vector<std::uint8_t> lengthCodes;
+        LargeVector<std::uint32_t> pendingTokens;
+        LargeVector<std::uint32_t> pendingRecords;
+        LargeVector<std::size_t> pendingEnds;
+        LargeVector<std::uint32_t> questionLength;
+        LargeVector<std::uint8_t> lengthCodes;
         std::vector<std::uint32_t> marked;
         // Every ".sbj" in a record, keyed by the text from the last "=" before it
         // to its end ("=bio.sbj"): a record can contain a subject only if it has

@@ -49,7 +49,7 @@ std::uint32_t TokenTable::intern(std::string_view token, std::uint64_t h) {
 void TokenTable::grow() {
     // A slot's place comes from its tag, so the tokens need not be hashed again.
     const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
-    std::vector<std::uint64_t> old;
+    LargeVector<std::uint64_t> old;
     old.swap(slots_);
     slots_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;

@@ -3,6 +3,8 @@
 // Open addressing over one byte arena, so building an index over millions of
 // records costs a hash and a probe per word, not an allocation.
 
+#include "search/large_vector.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,9 +65,9 @@ private:
 
     // Each slot: the hash's upper 32 bits, which also give its place, and id + 1
     // (0 marks an empty slot).
-    std::vector<std::uint64_t> slots_;
+    LargeVector<std::uint64_t> slots_;
     std::string arena_;
-    std::vector<std::uint32_t> starts_{0};
+    LargeVector<std::uint32_t> starts_{0};
 };
 
 } // namespace ilvea
