@@ -115,6 +115,11 @@ TForm2::TForm2() {
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     status_ = new QLabel(menuBar());
     status_->setObjectName(QStringLiteral("status"));
+    // Laid out now, wide enough for every message: a step shows its message
+    // without the event loop, which lays widgets out.
+    status_->setMinimumWidth(
+        status_->fontMetrics().horizontalAdvance(QStringLiteral("Loading... Sorting...")));
+    status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(status_, Qt::TopRightCorner);
     // Queued: a command runs from the event loop once the menu bar is done with
     // the click, so an error report's dialog does not open inside the menu bar.
