@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <numeric>
@@ -139,6 +140,107 @@ void sortByPrefixes(std::vector<SortEntry>& entries, std::size_t from, std::size
     }
 }
 
+// Other locales: the collator's comparison reads both texts from their start,
+// and entries share long beginnings. So the entries are first put in a
+// guessed order, by prefixes as in the C locale but of each ASCII
+// character's rank under the collator, and then sorted by the collator with a
+// merge sort that takes the runs it finds: where the guess is right, that
+// compares only neighbours.
+using AsciiRanks = std::array<std::uint16_t, 128>;
+
+AsciiRanks asciiRanks(const QLocale& locale) {
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::array<char16_t, 128> characters;
+    std::iota(characters.begin(), characters.end(), char16_t{0});
+    const auto compare = [&](char16_t a, char16_t b) {
+        return collator.compare(QStringView(&a, 1), QStringView(&b, 1));
+    };
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&](char16_t a, char16_t b) { return compare(a, b) < 0; });
+    AsciiRanks ranks{};
+    std::uint16_t rank = 1;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (i > 0 && compare(characters[i - 1], characters[i]) != 0)
+            ++rank;
+        ranks[characters[i]] = rank;
+    }
+    return ranks;
+}
+
+void guessPrefix(SortEntry& entry, qsizetype depth, const AsciiRanks& ranks) {
+    entry.prefix[0] = entry.prefix[1] = 0;
+    entry.exact = 0;
+    for (int unit = 0; unit < kPrefixUnits && depth + unit < entry.text.size(); ++unit) {
+        const char16_t c = entry.text[depth + unit].unicode();
+        // Other characters after ASCII, roughly by code.
+        const std::uint64_t guess = c < ranks.size() ? ranks[c] : 0x8000u | (c >> 1);
+        entry.prefix[unit / 4] |= guess << (16 * (3 - unit % 4));
+        entry.exact = unit + 1;
+    }
+}
+
+// The guessed order: entries[from, to) by their ranks' prefixes a round at a
+// time, stably.
+void sortByGuess(std::vector<SortEntry>& entries, std::size_t from, std::size_t to,
+                 const AsciiRanks& ranks) {
+    struct Round {
+        std::size_t from, to;
+        qsizetype depth;
+    };
+    const auto compare = [](const SortEntry& a, const SortEntry& b) {
+        for (int word = 0; word < 2; ++word)
+            if (a.prefix[word] != b.prefix[word])
+                return a.prefix[word] < b.prefix[word];
+        return a.exact < b.exact;
+    };
+    std::vector<Round> rounds{{from, to, 0}};
+    while (!rounds.empty()) {
+        const Round round = rounds.back();
+        rounds.pop_back();
+        const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(round.from);
+        const auto end = entries.begin() + static_cast<std::ptrdiff_t>(round.to);
+        for (auto entry = begin; entry != end; ++entry)
+            guessPrefix(*entry, round.depth, ranks);
+        std::stable_sort(begin, end, compare);
+        for (std::size_t i = round.from; i < round.to;) {
+            std::size_t j = i + 1;
+            if (entries[i].exact == kPrefixUnits)
+                while (j < round.to && samePrefix(entries[i], entries[j]) &&
+                       entries[j].exact == kPrefixUnits)
+                    ++j;
+            if (j - i > 1)
+                rounds.push_back({i, j, round.depth + kPrefixUnits});
+            i = j;
+        }
+    }
+}
+
+// Sorts entries[from, to) by `less`, a strict total order, merging the
+// ascending runs it finds.
+template <class Less>
+void mergeRuns(std::vector<SortEntry>& entries, std::size_t from, std::size_t to,
+               const Less& less) {
+    std::vector<std::size_t> runs{from};
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (less(entries[i], entries[i - 1]))
+            runs.push_back(i);
+    runs.push_back(to);
+    const auto at = [&](std::size_t i) { return entries.begin() + static_cast<std::ptrdiff_t>(i); };
+    while (runs.size() > 2) {
+        std::vector<std::size_t> merged{runs.front()};
+        for (std::size_t run = 0; run + 1 < runs.size(); run += 2) {
+            if (run + 2 < runs.size()) {
+                std::inplace_merge(at(runs[run]), at(runs[run + 1]), at(runs[run + 2]), less);
+                merged.push_back(runs[run + 2]);
+            } else {
+                merged.push_back(runs[run + 1]);
+            }
+        }
+        runs = std::move(merged);
+    }
+}
+
 // Compares entries by the locale, case-insensitively. One per thread: a
 // collator is not shared between threads.
 class EntryOrder {
@@ -235,6 +337,7 @@ std::vector<std::size_t> sortedOrder(const std::vector<QStringView>& texts, cons
     // Sorted stably, so that the first of entries that compare equal is the
     // one that came first; that one is kept.
     const std::vector<std::size_t> bounds = splitIntoBuckets(entries, threads, locale);
+    const AsciiRanks ranks = plain ? AsciiRanks{} : asciiRanks(locale);
     std::vector<char> first(entries.size(), 1);
     inParts(threads, threads, [&](std::size_t bucket, std::size_t, std::size_t) {
         const std::size_t from = bounds[bucket];
@@ -243,12 +346,14 @@ std::vector<std::size_t> sortedOrder(const std::vector<QStringView>& texts, cons
             sortByPrefixes(entries, from, to, first);
             return;
         }
+        sortByGuess(entries, from, to, ranks);
+        // Entries that compare equal by their place: the order is then the
+        // stable one whatever the guess was.
         const EntryOrder compare(locale);
-        const auto at = [&](std::size_t i) {
-            return entries.begin() + static_cast<std::ptrdiff_t>(i);
-        };
-        std::stable_sort(at(from), at(to),
-                         [&](const SortEntry& a, const SortEntry& b) { return compare(a, b) < 0; });
+        mergeRuns(entries, from, to, [&](const SortEntry& a, const SortEntry& b) {
+            const int order = compare(a, b);
+            return order != 0 ? order < 0 : a.index < b.index;
+        });
         for (std::size_t i = from + 1; i < to; ++i)
             first[i] = compare(entries[i - 1], entries[i]) != 0;
     });

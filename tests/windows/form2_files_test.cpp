@@ -291,7 +291,8 @@ private slots:
     void sortedOrderIsTheCollatorsOrder_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("entries");
-        for (const char* locale : {"C", "de_DE", "en_US", "sv_SE"})
+        // Czech and Danish join letters ("ch", "aa") into one.
+        for (const char* locale : {"C", "de_DE", "en_US", "sv_SE", "cs_CZ", "da_DK"})
             for (const int entries : {300, 50000})
                 QTest::newRow(qPrintable(QString("%1, %2 entries").arg(locale).arg(entries)))
                     << QString(locale) << entries;
@@ -301,11 +302,13 @@ private slots:
         QFETCH(int, entries);
         const QLocale byLocale = locale == "C" ? QLocale::c() : QLocale(locale);
         // Short texts of few characters: many shared prefixes, duplicates and
-        // case pairs, also beyond the first eight characters and the BMP.
-        const QStringList pieces = {"a",      "A",      "b",      "B",        "\u00E4",
-                                    "\u00C4", "\u00E9", " ",      "~",        "1",
-                                    "10",     "\u00DF", "\u1E9E", "\u0130",   "\u0131",
-                                    "\u03A3", "\u03C3", "\u03C2", "abcdefgh", "ABCDEFGH"};
+        // case pairs, also beyond the first eight characters and the BMP, and
+        // what the collator orders unlike the characters' codes.
+        const QStringList pieces = {"a",        "A",        "b",      "B",      "\u00E4", "\u00C4",
+                                    "\u00E9",   " ",        "~",      "1",      "10",     "\u00DF",
+                                    "\u1E9E",   "\u0130",   "\u0131", "\u03A3", "\u03C3", "\u03C2",
+                                    "abcdefgh", "ABCDEFGH", "ch",     "CH",     "aa",     "-",
+                                    "'",        "\t",       "e\u0301"};
         const QString deseretCapital = QString::fromUcs4(U"\U00010400");
         const QString deseretSmall = QString::fromUcs4(U"\U00010428");
         const QString emoji = QString::fromUcs4(U"\U0001F600");
