@@ -2,6 +2,7 @@
 
 #include "knowledge/record_list.h"
 
+#include <system_error>
 #include <utility>
 
 #if defined(__linux__)
@@ -29,21 +30,26 @@ IndexBuild::~IndexBuild() {
     abandon();
 }
 
-void IndexBuild::start(const RecordList& data) {
+bool IndexBuild::start(const RecordList& data) {
     if (run_ && !run_->abandoned && run_->data == &data && run_->generation == data.generation())
-        return;
+        return true;
     abandon();
     auto run = std::make_unique<Run>();
     run->data = &data;
     run->generation = data.generation();
+    try {
+        run->thread = std::thread([r = run.get(), lines = data.span()] {
+            yieldToTurns();
+            r->built = r->index.build(lines, r->generation, r->stop);
+            r->done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        return false; // no thread to be had
+    }
     run->guarded = true;
     data.setStorageGuard([r = run.get()](bool contentStays) { onStorageMoving(*r, contentStays); });
-    run->thread = std::thread([r = run.get(), lines = data.span()] {
-        yieldToTurns();
-        r->built = r->index.build(lines, r->generation, r->stop);
-        r->done.store(true, std::memory_order_release);
-    });
     run_ = std::move(run);
+    return true;
 }
 
 std::optional<ScoreIndex> IndexBuild::take(const RecordList& data) {

@@ -35,8 +35,9 @@ public:
     }
 
     // Starts indexing the records `data` holds now, unless an index of its
-    // content is being built or waits to be taken.
-    void start(const RecordList& data);
+    // content is being built or waits to be taken. False when no thread could
+    // be started for it.
+    bool start(const RecordList& data);
     // The finished index of `data`'s content, once there is one; it may lack the
     // records appended since the build started.
     std::optional<ScoreIndex> take(const RecordList& data);

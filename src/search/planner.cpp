@@ -43,8 +43,8 @@ bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
     }
     if (index.indexedCount() > 0)
         index = ScoreIndex(); // of content that is gone: its memory is better used by the build
-    build_.start(data);
-    return true;
+    // Without a thread of its own the index is built in this turn.
+    return build_.start(data);
 }
 
 void Planner::prepare(const ScoreIndex& index, RecordList& data) {
