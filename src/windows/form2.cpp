@@ -130,7 +130,6 @@ TForm2::TForm2() {
         MenuItem2, &QAction::triggered, this,
         [this] { runReportingErrors([this] { MenuItem2Click(); }); }, Qt::QueuedConnection);
 
-    Memo1->installEventFilter(this);
     Memo2->installEventFilter(this);
     Memo2->viewport()->installEventFilter(this);
 

@@ -31,6 +31,8 @@ constexpr qreal kUnlimitedWidth = 1e7;
 constexpr int kTabStop = 80;
 constexpr int kHorizontalStep = 20;
 constexpr int kAutoScrollMs = 50;
+// Characters of a line laid out to know its width when the text is set.
+constexpr qsizetype kLongestLaidOut = 10000;
 
 // Every line break a user can paste or type is one '\n' in the box.
 QString withLineFeeds(QString text) {
@@ -136,7 +138,7 @@ void MemoryBox::setText(QString buffer, qsizetype length) {
     // The longest line by characters is most likely the widest; wider ones
     // widen the range when they are shown.
     widest_ = 0;
-    widenTo(layoutOf(lines_.longestLine())->lineAt(0).naturalTextWidth());
+    widenTo(longestLineWidth());
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -331,6 +333,15 @@ std::unique_ptr<QTextLayout> MemoryBox::layoutOf(qsizetype line) const {
     only.setLineWidth(kUnlimitedWidth);
     layout->endLayout();
     return layout;
+}
+
+qreal MemoryBox::longestLineWidth() const {
+    const qsizetype line = lines_.longestLine();
+    // A line too long to lay out at once is guessed from its length.
+    if (lines_.lineLength(line) > kLongestLaidOut)
+        return static_cast<qreal>(lines_.lineLength(line)) *
+               QFontMetricsF(font()).averageCharWidth();
+    return layoutOf(line)->lineAt(0).naturalTextWidth();
 }
 
 qreal MemoryBox::xOf(qsizetype position) const {
@@ -788,7 +799,7 @@ void MemoryBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         updateMetrics();
         widest_ = 0;
-        widenTo(layoutOf(lines_.longestLine())->lineAt(0).naturalTextWidth());
+        widenTo(longestLineWidth());
         updateScrollBars();
         viewport()->update();
     }

@@ -114,6 +114,9 @@ private:
     qsizetype positionAt(QPoint viewportPoint) const;
     std::unique_ptr<QTextLayout> layoutOf(qsizetype line) const;
     qreal xOf(qsizetype position) const;
+    // The width of the line with the most characters: the horizontal range
+    // until wider lines are shown.
+    qreal longestLineWidth() const;
     int lineHeight() const { return lineHeight_; }
     int fullyVisibleLines() const;
     void updateMetrics();
