@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QStringList>
+#include <stdexcept>
 
 using ilvea::LineStore;
 using ilvea::MemoryBox;
@@ -62,7 +63,8 @@ struct Box {
         box.show();
         box.activateWindow();
         box.setFocus();
-        QTest::qWaitForWindowActive(&box);
+        if (!QTest::qWaitForWindowActive(&box))
+            throw std::runtime_error("the memory box did not become active");
     }
     // The middle of line `line` (counted from the first shown) at `x` in the viewport.
     QPoint pointOnLine(qsizetype line, int x) const {
