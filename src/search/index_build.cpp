@@ -6,6 +6,8 @@
 #include <utility>
 
 #if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -14,15 +16,28 @@ namespace ilvea {
 
 namespace {
 
-// The build gives way to turns, which are waited for, but keeps a share of
-// the processor while they come one after another: otherwise those turns would
-// all scan. Threads the build starts inherit this.
+// A build first runs only on processor time that nothing else wants, so that a
+// turn meanwhile scans as fast as it would alone. Threads the build starts
+// inherit this.
 void yieldToTurns() {
 #if defined(__linux__)
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+#endif
+}
+
+// When turns keep coming, the build takes a share after all (a lower one than
+// the turns'): otherwise those turns would all scan.
+void takeAShare() {
+#if defined(__linux__)
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &none);
     constexpr int kNiceness = 5;
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
 #endif
 }
+
+thread_local bool tookAShare = false;
 
 } // namespace
 
@@ -40,7 +55,7 @@ bool IndexBuild::start(const RecordList& data) {
     try {
         run->thread = std::thread([r = run.get(), lines = data.span()] {
             yieldToTurns();
-            r->built = r->index.build(lines, r->generation, r->stop);
+            r->built = r->index.build(lines, r->generation, *r);
             r->done.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
@@ -62,6 +77,19 @@ std::optional<ScoreIndex> IndexBuild::take(const RecordList& data) {
         index = std::move(run_->index);
     run_.reset();
     return index;
+}
+
+bool IndexBuild::Run::goOn() {
+    if (hurry.load(std::memory_order_relaxed) && !tookAShare) {
+        tookAShare = true;
+        takeAShare();
+    }
+    return !stop.load(std::memory_order_relaxed);
+}
+
+void IndexBuild::hurry() {
+    if (run_)
+        run_->hurry.store(true, std::memory_order_relaxed);
 }
 
 void IndexBuild::wait() {

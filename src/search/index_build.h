@@ -43,10 +43,18 @@ public:
     std::optional<ScoreIndex> take(const RecordList& data);
     // Waits until the running build, if any, has finished.
     void wait();
+    // Whether a build is running.
+    bool running() const { return run_ && !run_->abandoned && !run_->done.load(); }
+    // The build runs only on processor time that nothing else wants until this
+    // is called; from then on it takes a share of it even while turns come one
+    // after another.
+    void hurry();
 
 private:
     // Stays where it is while the build is moved: the list's guard points to it.
-    struct Run {
+    struct Run final : BuildProgress {
+        bool goOn() override;
+
         const RecordList* data = nullptr;
         std::uint64_t generation = 0;
         // The list calls back before it moves its lines (see RecordList::StorageGuard).
@@ -54,6 +62,7 @@ private:
         // The list's content was replaced or is gone: nothing here is of use.
         bool abandoned = false;
         std::atomic<bool> stop{false};
+        std::atomic<bool> hurry{false};
         std::atomic<bool> done{false};
         bool built = false;
         ScoreIndex index;

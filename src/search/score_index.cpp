@@ -5,7 +5,6 @@
 #include "search/two_halves.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -38,9 +37,9 @@ std::uint64_t packBefore(std::string_view text, std::size_t at) {
     return packed;
 }
 
-// Stops early, leaving the shard part-built, once `stop` is set.
+// Stops early, leaving the shard part-built, when `progress` says not to go on.
 void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, std::size_t end,
-                const std::atomic<bool>* stop) {
+                BuildProgress* progress) {
     // Room for the run, growing geometrically: a reserve of exactly one more
     // record would copy every length on every turn's learning.
     const auto makeRoom = [&](auto& lengths) {
@@ -60,7 +59,7 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
     };
     constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
-        if (stop && record % kStopCheckEvery == 0 && stop->load(std::memory_order_relaxed))
+        if (progress && record % kStopCheckEvery == 0 && !progress->goOn())
             return;
         if (record + kAhead < end)
             prefetchWords(record + kAhead);
@@ -329,25 +328,25 @@ void ScoreIndex::sync(const RecordList& data) {
     addRecords(data.span(), nullptr);
 }
 
-bool ScoreIndex::build(RecordSpan lines, std::uint64_t generation, const std::atomic<bool>& stop) {
+bool ScoreIndex::build(RecordSpan lines, std::uint64_t generation, BuildProgress& progress) {
     clear();
     generation_ = generation;
-    addRecords(lines, &stop);
-    return !stop.load();
+    addRecords(lines, &progress);
+    return progress.goOn();
 }
 
-void ScoreIndex::addRecords(RecordSpan data, const std::atomic<bool>* stop) {
+void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
     // The second half's shard is joined onto the first's, its records after them.
     const std::size_t before = indexedCount();
     Shard second;
     if (inTwoHalves(indexedCount(), data.size(),
                     [&](std::size_t from, std::size_t to, std::size_t half) {
                         Shard& shard = half == 0 ? main_ : second;
-                        indexRange(shard, data, from, to, stop);
+                        indexRange(shard, data, from, to, progress);
                         shard.settle();
                     }))
         main_.append(second);
-    if (stop && stop->load())
+    if (progress && !progress->goOn())
         return;
     if (data.size() - before >= kTwoHalvesFrom) {
         prepareCommonWords();

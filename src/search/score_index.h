@@ -14,7 +14,6 @@
 #include "search/large_vector.h"
 #include "search/token_table.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,6 +24,15 @@
 
 namespace ilvea {
 
+// Asked now and then, on each thread of a build, whether it is to go on.
+class BuildProgress {
+public:
+    virtual bool goOn() = 0;
+
+protected:
+    ~BuildProgress() = default;
+};
+
 class ScoreIndex {
 public:
     // Brings the index up to date with `data`: records appended since the last
@@ -32,8 +40,8 @@ public:
     // once a turn: the bit tables handed out after it stay valid until the next.
     void sync(const RecordList& data);
     // Indexes `lines` afresh as the content of generation `generation`, on any
-    // thread. Gives up once `stop` is set, returning false.
-    bool build(RecordSpan lines, std::uint64_t generation, const std::atomic<bool>& stop);
+    // thread. Gives up, returning false, once `progress` says not to go on.
+    bool build(RecordSpan lines, std::uint64_t generation, BuildProgress& progress);
 
     // Length of the record's question text (its padded line cut before the
     // first " s=", else before the first " ~ ", else empty).
@@ -120,8 +128,9 @@ public:
 
 private:
     void clear();
-    // Adds the records of `data` after those indexed; gives up once `stop` is set.
-    void addRecords(RecordSpan data, const std::atomic<bool>* stop);
+    // Adds the records of `data` after those indexed; gives up when `progress`
+    // (if any) says not to go on.
+    void addRecords(RecordSpan data, BuildProgress* progress);
     // Builds the bit tables of the commonest words ahead of the turns that need them.
     void prepareCommonWords();
 
