@@ -120,8 +120,11 @@ void sortByPrefixes(std::vector<SortEntry>& entries, std::size_t from, std::size
         const auto end = entries.begin() + static_cast<std::ptrdiff_t>(round.to);
         for (auto entry = begin; entry != end; ++entry)
             foldPrefix(*entry, round.depth);
-        std::stable_sort(begin, end, [&](const SortEntry& a, const SortEntry& b) {
-            return comparePrefixes(a, b, round.depth) < 0;
+        // Ties in their original order, as a stable sort would leave them, but
+        // without its buffer of a copy of every entry.
+        std::sort(begin, end, [&](const SortEntry& a, const SortEntry& b) {
+            const int order = comparePrefixes(a, b, round.depth);
+            return order != 0 ? order < 0 : a.index < b.index;
         });
         // Entries with the same exact prefix go one round deeper; between the
         // others the order is final. Equal texts have equal prefixes, so an
@@ -192,7 +195,9 @@ void sortByGuess(std::vector<SortEntry>& entries, std::size_t from, std::size_t 
         for (int word = 0; word < 2; ++word)
             if (a.prefix[word] != b.prefix[word])
                 return a.prefix[word] < b.prefix[word];
-        return a.exact < b.exact;
+        if (a.exact != b.exact)
+            return a.exact < b.exact;
+        return a.index < b.index; // ties in their original order, without a stable sort's buffer
     };
     std::vector<Round> rounds{{from, to, 0}};
     while (!rounds.empty()) {
@@ -202,7 +207,7 @@ void sortByGuess(std::vector<SortEntry>& entries, std::size_t from, std::size_t 
         const auto end = entries.begin() + static_cast<std::ptrdiff_t>(round.to);
         for (auto entry = begin; entry != end; ++entry)
             guessPrefix(*entry, round.depth, ranks);
-        std::stable_sort(begin, end, compare);
+        std::sort(begin, end, compare);
         for (std::size_t i = round.from; i < round.to;) {
             std::size_t j = i + 1;
             if (entries[i].exact == kPrefixUnits)
@@ -278,7 +283,7 @@ template <class Run> void inParts(std::size_t size, std::size_t parts, const Run
 // Entries taken evenly for choosing where the buckets split, per bucket.
 constexpr std::size_t kSamplesPerBucket = 256;
 
-// Splits `entries` stably into `buckets` ranges of about equal size that
+// Splits `entries` into `buckets` ranges of about equal size that
 // follow each other in the locale's order, so that each can be sorted on its
 // own thread and nothing needs merging. Returns the ranges' bounds.
 std::vector<std::size_t> splitIntoBuckets(std::vector<SortEntry>& entries, std::size_t buckets,
@@ -312,11 +317,22 @@ std::vector<std::size_t> splitIntoBuckets(std::vector<SortEntry>& entries, std::
         ++bounds[bucket + 1];
     for (std::size_t bucket = 1; bucket <= buckets; ++bucket)
         bounds[bucket] += bounds[bucket - 1];
-    std::vector<SortEntry> split(entries.size());
+    // Each entry swapped straight into its bucket, instead of copying them all
+    // into a second array: the order within a bucket does not matter, as the
+    // bucket's sort breaks ties by the entries' places.
     std::vector<std::size_t> next(bounds.begin(), bounds.end() - 1);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        split[next[bucketOf[i]]++] = entries[i];
-    entries = std::move(split);
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket)
+        while (next[bucket] < bounds[bucket + 1]) {
+            const std::size_t i = next[bucket];
+            const std::uint32_t belongs = bucketOf[i];
+            if (belongs == bucket) {
+                ++next[bucket];
+                continue;
+            }
+            const std::size_t j = next[belongs]++;
+            std::swap(entries[i], entries[j]);
+            std::swap(bucketOf[i], bucketOf[j]);
+        }
     return bounds;
 }
 
@@ -334,8 +350,8 @@ std::vector<std::size_t> sortedOrder(const std::vector<QStringView>& texts, cons
                 foldPrefix(entries[i], 0);
         }
     });
-    // Sorted stably, so that the first of entries that compare equal is the
-    // one that came first; that one is kept.
+    // Ties are broken by the entries' places, so that the first of entries
+    // that compare equal is the one that came first; that one is kept.
     const std::vector<std::size_t> bounds = splitIntoBuckets(entries, threads, locale);
     const AsciiRanks ranks = plain ? AsciiRanks{} : asciiRanks(locale);
     std::vector<char> first(entries.size(), 1);
