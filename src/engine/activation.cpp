@@ -98,6 +98,10 @@ void adoptMemoryReadAside(Conversation& c, RecordList&& loaded) {
         c.DATA = std::move(loaded);
 }
 
+void dropScoreIndex(Conversation& c) {
+    c.scorePlanner.dropIndex(c.scoreIndex);
+}
+
 void saveMemory(Conversation& c, RecordList::Durability durability) {
     const std::filesystem::path memory = dataFile(kMemoryFile);
     if (c.memoryUnread)

@@ -22,6 +22,11 @@ void reloadFromDataFiles(Conversation& c);
 // activation that follows then keeps it instead of reading the file again.
 void adoptMemoryReadAside(Conversation& c, RecordList&& loaded);
 
+// While the memory editor has memory.txt, the score index over DATA is let go:
+// the editor's text takes its place in memory, and the next activation builds it
+// again (the editor's Sort or Save would make it useless anyway).
+void dropScoreIndex(Conversation& c);
+
 // Saves DATA as memory.txt. When another program changed memory.txt meanwhile,
 // its content is kept, the learning is added to it and the data files are then
 // read again as an activation reads them. Throws FileError, leaving the file as it

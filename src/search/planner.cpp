@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace ilvea {
 
 namespace {
@@ -53,6 +57,16 @@ bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
         build_.hurry();
     // Without a thread of its own the index is built in this turn.
     return build_.start(data);
+}
+
+void Planner::dropIndex(ScoreIndex& index) {
+    build_ = IndexBuild();
+    scansDuringBuild_ = 0;
+    index = ScoreIndex();
+#if defined(__GLIBC__)
+    // Much of it lies in the heap, which would otherwise keep it for the process.
+    malloc_trim(0);
+#endif
 }
 
 void Planner::prepare(const ScoreIndex& index, RecordList& data) {

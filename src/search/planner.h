@@ -36,6 +36,9 @@ public:
     void prepare(const ScoreIndex& index, RecordList& data);
     // Waits for the index being built aside, if any (the next turn then uses it).
     void waitForIndex() { build_.wait(); }
+    // Lets go of `index` and of any build of it, giving their memory back to the
+    // system; prepare() or the next turn builds it again.
+    void dropIndex(ScoreIndex& index);
 
 private:
     // Whether a turn over `data` scans its records instead of using the index.

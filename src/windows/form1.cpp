@@ -275,6 +275,7 @@ void TForm1::runEnterTurn() {
 
 void TForm1::MenuItem4Click() {
     saveMemory();
+    dropScoreIndex(conversation);
     Timer2->setEnabled(false);
     Timer4->setEnabled(false);
     showSideWindow(Form2.get());
