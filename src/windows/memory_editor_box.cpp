@@ -1,5 +1,8 @@
 #include "windows/memory_editor_box.h"
 
+#include "windows/memory_box_accessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -115,6 +118,9 @@ QString withShortcut(const QString& text, QKeySequence::StandardKey key) {
 } // namespace
 
 MemoryBox::MemoryBox(QWidget* parent) : QAbstractScrollArea(parent) {
+    // Screen readers get the box as an editable text, as with Qt's own boxes.
+    static const bool readable = (QAccessible::installFactory(memoryBoxAccessible), true);
+    (void)readable;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -282,7 +288,15 @@ void MemoryBox::replaceSelection(const QString& text, Kind kind) {
 
 void MemoryBox::apply(qsizetype at, qsizetype length, const QString& with) {
     const qsizetype linesBefore = lines_.lineCount();
+    if (QAccessible::isActive() && length > 0) {
+        QAccessibleTextRemoveEvent removed(this, static_cast<int>(at), lines_.text(at, length));
+        QAccessible::updateAccessibility(&removed);
+    }
     lines_.replace(at, length, with);
+    if (QAccessible::isActive() && !with.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(this, static_cast<int>(at), with);
+        QAccessible::updateAccessibility(&inserted);
+    }
     if (lines_.lineCount() != linesBefore)
         updateScrollBars();
     restartBlink();
@@ -298,6 +312,34 @@ void MemoryBox::moveTo(qsizetype position, bool select) {
     restartBlink();
     ensureCursorVisible();
     viewport()->update();
+    announceCursor();
+}
+
+void MemoryBox::announceCursor() {
+    if (!QAccessible::isActive())
+        return;
+    if (hasSelection()) {
+        QAccessibleTextSelectionEvent selection(this, static_cast<int>(selectionStart()),
+                                                static_cast<int>(selectionEnd()));
+        selection.setCursorPosition(static_cast<int>(cursor_));
+        QAccessible::updateAccessibility(&selection);
+        return;
+    }
+    QAccessibleTextCursorEvent moved(this, static_cast<int>(cursor_));
+    QAccessible::updateAccessibility(&moved);
+}
+
+QRect MemoryBox::characterRect(qsizetype position) const {
+    position = std::clamp<qsizetype>(position, 0, lines_.size());
+    const qsizetype line = lines_.lineOf(position);
+    const qsizetype first = firstVisibleLine();
+    if (line < first || line > first + fullyVisibleLines())
+        return {};
+    const int y = kMargin + static_cast<int>(line - first) * lineHeight_;
+    const qreal left = xOf(position);
+    const qreal right = position < lines_.size() ? xOf(position + 1) : left + 1;
+    const int x = kMargin + static_cast<int>(std::floor(left)) - horizontalScrollBar()->value();
+    return {x, y, std::max(1, static_cast<int>(std::ceil(right - left))), lineHeight_};
 }
 
 void MemoryBox::moveVertically(qsizetype lines, bool select) {

@@ -33,6 +33,8 @@ public:
     void clear();
 
     QString toPlainText() const;
+    // `length` characters from `from`.
+    QString textRange(qsizetype from, qsizetype length) const { return lines_.text(from, length); }
     // The whole text in one piece, valid until the next change of the box.
     QStringView text();
     qsizetype characterCount() const { return lines_.size(); }
@@ -74,6 +76,11 @@ public:
     QRect cursorRect() const;
     // The first line shown.
     qsizetype firstVisibleLine() const;
+    // The rectangle of the character at `position` in the viewport; null when
+    // its line is not shown.
+    QRect characterRect(qsizetype position) const;
+    // The position nearest to a point of the viewport.
+    qsizetype positionAtViewportPoint(QPoint point) const { return positionAt(point); }
 
 protected:
     bool event(QEvent* event) override;
@@ -108,6 +115,8 @@ private:
     void replaceSelection(const QString& text, Kind kind);
     void apply(qsizetype at, qsizetype length, const QString& with);
     void moveTo(qsizetype position, bool select);
+    // Tells screen readers where the cursor now is.
+    void announceCursor();
     void moveVertically(qsizetype lines, bool select);
     bool handleKey(QKeyEvent& event);
     void deleteOrBackspace(bool forward, bool word);

@@ -5,6 +5,7 @@
 #include "windows/memory_editor_box.h"
 #include "windows/memory_editor_lines.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -80,6 +81,38 @@ class MemoryBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Screen readers read it as an editable text: its characters, cursor and
+    // selection, kept in step with edits.
+    void screenReadersSeeAnEditableText() {
+        Box b(QStringLiteral("hello\nworld"), 3);
+        b.box.setAccessibleName(QStringLiteral("Memory"));
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&b.box);
+        QVERIFY(box);
+        QCOMPARE(box->role(), QAccessible::EditableText);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Memory"));
+        QVERIFY(box->state().editable && box->state().multiLine);
+        QAccessibleTextInterface* text = box->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 11);
+        QCOMPARE(text->text(0, -1), QStringLiteral("hello\nworld"));
+        QCOMPARE(text->text(4, 8), QStringLiteral("o\nwo"));
+        QCOMPARE(text->cursorPosition(), 3);
+        QCOMPARE(text->selectionCount(), 0);
+
+        text->setSelection(0, 6, 11);
+        QCOMPARE(b.box.selectedText(), QStringLiteral("world"));
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE((QPair<int, int>(start, end)), (QPair<int, int>(6, 11)));
+
+        b.box.insertPlainText(QStringLiteral("there"));
+        QCOMPARE(text->text(0, -1), QStringLiteral("hello\nthere"));
+        QCOMPARE(text->cursorPosition(), 11);
+        QVERIFY(!text->characterRect(0).isEmpty());
+        const QRect seventh = text->characterRect(7);
+        QCOMPARE(text->offsetAtPoint(seventh.topLeft() + QPoint(1, seventh.height() / 2)), 7);
+    }
+
     void keysEditAndMove_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qsizetype>("cursor");
