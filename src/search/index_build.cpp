@@ -87,8 +87,9 @@ bool IndexBuild::Run::goOn() {
     return !stop.load(std::memory_order_relaxed);
 }
 
-void IndexBuild::hurry() {
-    if (run_)
+void IndexBuild::turnScanned() {
+    constexpr int kFullSpeedScans = 2;
+    if (run_ && ++run_->turnsScanned > kFullSpeedScans)
         run_->hurry.store(true, std::memory_order_relaxed);
 }
 

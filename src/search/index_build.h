@@ -43,12 +43,10 @@ public:
     std::optional<ScoreIndex> take(const RecordList& data);
     // Waits until the running build, if any, has finished.
     void wait();
-    // Whether a build is running.
-    bool running() const { return run_ && !run_->abandoned && !run_->done.load(); }
-    // The build runs only on processor time that nothing else wants until this
-    // is called; from then on it takes a share of it even while turns come one
-    // after another.
-    void hurry();
+    // A turn scanned while the build ran. The build runs only on processor time
+    // that nothing else wants for the first two such turns; when more keep
+    // coming, it takes a share of it, or those turns would all scan.
+    void turnScanned();
 
 private:
     // Stays where it is while the build is moved: the list's guard points to it.
@@ -62,6 +60,7 @@ private:
         // The list's content was replaced or is gone: nothing here is of use.
         bool abandoned = false;
         std::atomic<bool> stop{false};
+        int turnsScanned = 0;
         std::atomic<bool> hurry{false};
         std::atomic<bool> done{false};
         bool built = false;

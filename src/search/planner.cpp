@@ -43,25 +43,19 @@ bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
         return false;
     if (std::optional<ScoreIndex> built = build_.take(data)) {
         index = std::move(*built);
-        scansDuringBuild_ = 0;
         return false;
     }
     if (index.indexedCount() > 0)
         index = ScoreIndex(); // of content that is gone: its memory is better used by the build
-    // Two turns scan at full speed; when more keep coming before the index is
-    // ready, it is built alongside them.
-    constexpr int kFullSpeedScans = 2;
-    if (!build_.running())
-        scansDuringBuild_ = 0; // a build of this content starts now
-    else if (++scansDuringBuild_ > kFullSpeedScans)
-        build_.hurry();
     // Without a thread of its own the index is built in this turn.
-    return build_.start(data);
+    if (!build_.start(data))
+        return false;
+    build_.turnScanned();
+    return true;
 }
 
 void Planner::dropIndex(ScoreIndex& index) {
     build_ = IndexBuild();
-    scansDuringBuild_ = 0;
     index = ScoreIndex();
 #if defined(__GLIBC__)
     // Much of it lies in the heap, which would otherwise keep it for the process.
@@ -76,8 +70,6 @@ void Planner::prepare(const ScoreIndex& index, RecordList& data) {
     constexpr std::size_t kRoomLines = 4096;
     constexpr std::size_t kRoomBytes = 1 << 20;
     data.reserveMore(kRoomLines, kRoomBytes);
-    if (!build_.running())
-        scansDuringBuild_ = 0;
     build_.start(data);
 }
 

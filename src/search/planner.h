@@ -51,8 +51,6 @@ private:
 
     Walk walk_ = Walk::Automatic;
     IndexBuild build_;
-    // Turns that scanned while the current build ran: after a few, it hurries.
-    int scansDuringBuild_ = 0;
     // A padded copy of a line, when the subject needs one to be looked for.
     std::string padded_;
 };
