@@ -4,6 +4,7 @@
 #include "knowledge/replacements.h"
 #include "knowledge/seed.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -73,10 +74,14 @@ void reloadFromDataFiles(Conversation& c) {
     }
 
     c.memoryUnread = false;
+    std::chrono::steady_clock::duration loading{};
     if (present(memory)) {
         try {
-            if (!memoryUnchanged)
+            if (!memoryUnchanged) {
+                const auto started = std::chrono::steady_clock::now();
                 c.DATA.loadFromFile(memory);
+                loading = std::chrono::steady_clock::now() - started;
+            }
         } catch (const std::exception&) {
             c.memoryUnread = true;
             throw;
@@ -87,8 +92,11 @@ void reloadFromDataFiles(Conversation& c) {
         markLoaded(c);
         c.DATA.saveToFile(memory);
     }
-    // The index is built aside while the first turns scan.
+    // The index is built aside while the first turns scan. It is given as long
+    // again as the load took before the greeting: with a memory of millions of
+    // lines, that is often enough for the first turn not to scan at all.
     c.scorePlanner.prepare(c.scoreIndex, c.DATA);
+    c.scorePlanner.giveIndexAHeadStart(loading);
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }

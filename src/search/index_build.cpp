@@ -2,6 +2,8 @@
 
 #include "knowledge/record_list.h"
 
+#include <algorithm>
+#include <ctime>
 #include <system_error>
 #include <utility>
 
@@ -32,12 +34,34 @@ void takeAShare() {
 #if defined(__linux__)
     sched_param none{};
     pthread_setschedparam(pthread_self(), SCHED_OTHER, &none);
-    constexpr int kNiceness = 5;
+    constexpr int kNiceness = 10;
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
 #endif
 }
 
 thread_local bool tookAShare = false;
+
+// The processor time this thread has taken, in nanoseconds.
+std::int64_t threadCpuNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Where this thread's last report of progress left off.
+struct LastReport {
+    const void* run = nullptr;
+    std::int64_t cpuNanos = 0;
+    std::size_t distinctWords = 0;
+};
+thread_local LastReport lastReport;
+
+// After the records are indexed, their lists are laid out, about this share of
+// the indexing's time again on generated memories; then the second thread's
+// words join the first's, each about as costly as indexing one of them.
+constexpr double kLayoutShare = 0.6;
+// Threads a build runs on (the two halves of the records).
+constexpr double kBuildThreads = 2;
 
 } // namespace
 
@@ -52,11 +76,14 @@ bool IndexBuild::start(const RecordList& data) {
     auto run = std::make_unique<Run>();
     run->data = &data;
     run->generation = data.generation();
+    run->records = data.size();
     try {
         run->thread = std::thread([r = run.get(), lines = data.span()] {
             yieldToTurns();
             r->built = r->index.build(lines, r->generation, *r);
+            const std::lock_guard<std::mutex> lock(r->doneMutex);
             r->done.store(true, std::memory_order_release);
+            r->doneSignal.notify_all();
         });
     } catch (const std::system_error&) {
         return false; // no thread to be had
@@ -85,6 +112,64 @@ bool IndexBuild::Run::goOn() {
         takeAShare();
     }
     return !stop.load(std::memory_order_relaxed);
+}
+
+void IndexBuild::Run::advanced(std::size_t indexed, std::size_t words, std::size_t distinct) {
+    const std::int64_t now = threadCpuNanos();
+    // A thread's first report also counts the time since it started, which
+    // includes waiting to be scheduled: only later ones are timed.
+    if (lastReport.run == this) {
+        indexingNanos.fetch_add(now - lastReport.cpuNanos, std::memory_order_relaxed);
+        recordsIndexed.fetch_add(indexed, std::memory_order_relaxed);
+        wordsIndexed.fetch_add(words, std::memory_order_relaxed);
+        distinctWords.fetch_add(distinct - lastReport.distinctWords, std::memory_order_relaxed);
+    } else {
+        distinctWords.fetch_add(distinct, std::memory_order_relaxed);
+    }
+    lastReport = {this, now, distinct};
+}
+
+std::optional<std::chrono::nanoseconds> IndexBuild::timeLeft() const {
+    if (!run_ || run_->abandoned)
+        return std::nullopt;
+    if (run_->done.load(std::memory_order_acquire))
+        return std::chrono::nanoseconds(0);
+    const auto indexed = static_cast<double>(run_->recordsIndexed.load(std::memory_order_relaxed));
+    const auto words = static_cast<double>(run_->wordsIndexed.load(std::memory_order_relaxed));
+    const auto distinct = static_cast<double>(run_->distinctWords.load(std::memory_order_relaxed));
+    const auto nanos = static_cast<double>(run_->indexingNanos.load(std::memory_order_relaxed));
+    // A few thousand records on each thread, or the rate says little.
+    constexpr double kEnoughToTell = 16384;
+    if (indexed < kEnoughToTell || words <= 0 || nanos <= 0)
+        return std::nullopt;
+    // The thread that started the build indexes half the records, lays out their
+    // lists, joins the other half's words and lists to them and finishes: its
+    // processor time tells how far along it is, whatever share it gets.
+    clockid_t clock{};
+    timespec spent{};
+    if (pthread_getcpuclockid(run_->thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &spent) != 0)
+        return std::nullopt;
+    const auto records = static_cast<double>(run_->records);
+    const double perRecord = nanos / indexed;
+    // Distinct words grow at most with the records.
+    const double secondThreadsWords = distinct * std::max(1.0, records / indexed) / 2;
+    const double whole = perRecord * records * (1 + kLayoutShare) / kBuildThreads +
+                         nanos / words * secondThreadsWords;
+    const double left =
+        whole - (static_cast<double>(spent.tv_sec) * 1e9 + static_cast<double>(spent.tv_nsec));
+    // Past the time foreseen: how much longer it takes is anybody's guess.
+    if (left <= 0)
+        return std::nullopt;
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(left));
+}
+
+bool IndexBuild::waitFor(std::chrono::nanoseconds longest) {
+    if (!run_)
+        return true;
+    std::unique_lock<std::mutex> lock(run_->doneMutex);
+    return run_->doneSignal.wait_for(lock, longest,
+                                     [&] { return run_->done.load(std::memory_order_acquire); });
 }
 
 void IndexBuild::turnScanned() {

@@ -7,8 +7,11 @@
 #include "search/score_index.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -43,6 +46,13 @@ public:
     std::optional<ScoreIndex> take(const RecordList& data);
     // Waits until the running build, if any, has finished.
     void wait();
+    // Waits until the running build, if any, has finished or `longest` has
+    // passed; whether it has finished.
+    bool waitFor(std::chrono::nanoseconds longest);
+    // How long the running build would still take with the processor to itself,
+    // judged by how fast it has gone so far; none before it has gone far enough
+    // to tell, or when there is no build.
+    std::optional<std::chrono::nanoseconds> timeLeft() const;
     // A turn scanned while the build ran. The build runs only on processor time
     // that nothing else wants for the first two such turns; when more keep
     // coming, it takes a share of it, or those turns would all scan.
@@ -52,6 +62,7 @@ private:
     // Stays where it is while the build is moved: the list's guard points to it.
     struct Run final : BuildProgress {
         bool goOn() override;
+        void advanced(std::size_t records, std::size_t words, std::size_t distinctWords) override;
 
         const RecordList* data = nullptr;
         std::uint64_t generation = 0;
@@ -63,6 +74,15 @@ private:
         int turnsScanned = 0;
         std::atomic<bool> hurry{false};
         std::atomic<bool> done{false};
+        std::mutex doneMutex;
+        std::condition_variable doneSignal;
+        // How far the build has gone: the records and words indexed, the
+        // distinct words met on all its threads, and the processor time taken.
+        std::size_t records = 0;
+        std::atomic<std::size_t> recordsIndexed{0};
+        std::atomic<std::size_t> wordsIndexed{0};
+        std::atomic<std::size_t> distinctWords{0};
+        std::atomic<std::int64_t> indexingNanos{0};
         bool built = false;
         ScoreIndex index;
         std::thread thread;

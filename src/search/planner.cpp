@@ -9,6 +9,7 @@
 #include "search/word_count_walk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,8 +51,29 @@ bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
     // Without a thread of its own the index is built in this turn.
     if (!build_.start(data))
         return false;
+    // A build nearly done is waited for, when that is quicker than a scan.
+    if (waitingIsQuicker(data.size())) {
+        build_.wait();
+        if (std::optional<ScoreIndex> built = build_.take(data)) {
+            index = std::move(*built);
+            return false;
+        }
+    }
     build_.turnScanned();
     return true;
+}
+
+bool Planner::waitingIsQuicker(std::size_t records) const {
+    if (scanNanosPerRecord_ <= 0)
+        return false;
+    const std::optional<std::chrono::nanoseconds> left = build_.timeLeft();
+    if (!left)
+        return false;
+    // Such a turn may take a little longer than a scan would, but it spares the
+    // turns after it a scan each.
+    constexpr double kLongerThanAScan = 1.25;
+    return static_cast<double>(left->count()) <
+           kLongerThanAScan * scanNanosPerRecord_ * static_cast<double>(records);
 }
 
 void Planner::dropIndex(ScoreIndex& index) {
@@ -82,9 +104,17 @@ void Planner::score(ScoreIndex& index, const RecordList& data, const Query& quer
         index.sync(data);
     if (end <= first)
         return;
-    if (scan)
+    if (scan) {
+        const auto started = std::chrono::steady_clock::now();
         scoreByScanning(data, query, first, end, best);
-    else
+        // Only a scan long enough to time tells what one costs.
+        constexpr std::uint32_t kTimedFrom = 65536;
+        if (end - first >= kTimedFrom)
+            scanNanosPerRecord_ =
+                static_cast<double>(
+                    std::chrono::nanoseconds(std::chrono::steady_clock::now() - started).count()) /
+                (end - first);
+    } else
         scoreThroughIndex(index, data, query, first, end, best);
 }
 

@@ -8,6 +8,8 @@
 #include "search/index_build.h"
 #include "search/query.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +38,10 @@ public:
     void prepare(const ScoreIndex& index, RecordList& data);
     // Waits for the index being built aside, if any (the next turn then uses it).
     void waitForIndex() { build_.wait(); }
+    // Waits at most `longest` for the index being built aside: a turn that comes
+    // at once would otherwise scan. For the greeting, which can come a little
+    // later without anyone noticing.
+    void giveIndexAHeadStart(std::chrono::nanoseconds longest) { build_.waitFor(longest); }
     // Lets go of `index` and of any build of it, giving their memory back to the
     // system; prepare() or the next turn builds it again.
     void dropIndex(ScoreIndex& index);
@@ -49,8 +55,14 @@ private:
     void scoreThroughIndex(ScoreIndex& index, const RecordList& data, const Query& query,
                            std::uint32_t first, std::uint32_t end, BestRecords& best);
 
+    // Whether waiting for the index being built aside and then walking it is
+    // judged quicker than a scan of `records` records.
+    bool waitingIsQuicker(std::size_t records) const;
+
     Walk walk_ = Walk::Automatic;
     IndexBuild build_;
+    // What the last long scan took a record, in wall time; 0 before one was timed.
+    double scanNanosPerRecord_ = 0;
     // A padded copy of a line, when the subject needs one to be looked for.
     std::string padded_;
 };

@@ -4,8 +4,10 @@
 
 #include "search/token_table.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,24 +36,38 @@ inline bool canMatchAWord(std::string_view token) {
            static_cast<unsigned char>(token.back()) > 32;
 }
 
-// Calls `f(token, hash)` for every word of the question text (the padded line's
-// first `length` bytes) that an input word could equal, with its TokenHasher hash.
+// Calls `f(token)` for every word of the question text (the padded line's first
+// `length` bytes) that an input word could equal.
 template <typename F> void forEachQuestionWord(std::string_view line, std::size_t length, F&& f) {
     // Its words are the line's words before byte length - 1 (the leading pad is a space).
     const std::string_view question = line.substr(0, length == 0 ? 0 : length - 1);
-    TokenHasher hasher;
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= question.size(); ++i) {
-        if (i < question.size() && question[i] != ' ') {
-            hasher.add(question[i]);
-            continue;
-        }
-        const std::string_view token = question.substr(start, i - start);
+    const auto wordEndsAt = [&](std::size_t end) __attribute__((always_inline)) {
+        const std::string_view token = question.substr(start, end - start);
         if (canMatchAWord(token))
-            f(token, hasher.done());
-        hasher = TokenHasher();
-        start = i + 1;
+            f(token);
+        start = end + 1;
+    };
+    const char* const text = question.data();
+    const std::size_t n = question.size();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: a byte of `spaces` has its top bit set exactly
+        // where the text has a space.
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, text + i, sizeof w);
+            const std::uint64_t x = w ^ 0x2020202020202020ull;
+            std::uint64_t spaces = ~(((x & kLow7) + kLow7) | x | kLow7);
+            for (; spaces != 0; spaces &= spaces - 1)
+                wordEndsAt(i + static_cast<std::size_t>(std::countr_zero(spaces)) / 8);
+        }
     }
+    for (; i < n; ++i)
+        if (text[i] == ' ')
+            wordEndsAt(i);
+    wordEndsAt(n);
 }
 
 } // namespace ilvea

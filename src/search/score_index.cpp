@@ -49,34 +49,55 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
     };
     makeRoom(shard.questionLength);
     makeRoom(shard.lengthCodes);
-    // The slots of a few records ahead are asked for while this one is added.
-    constexpr std::size_t kAhead = 4;
-    const auto prefetchWords = [&](std::size_t record) {
-        const std::string_view line = data.at(record);
-        forEachQuestionWord(
-            line, questionLengthOf(line),
-            [&](std::string_view, std::uint64_t hash) { shard.tokens.prefetch(hash); });
-    };
+    // A batch of records' words is found and hashed first, their slots asked for
+    // meanwhile, and then interned: in a table of millions of words nearly every
+    // look misses the cache, and several can miss at once.
+    constexpr std::size_t kBatch = 32;
+    std::vector<ScoreIndex::Shard::Word> words;
+    std::size_t wordEnds[kBatch];
+    std::size_t lengths[kBatch];
     constexpr std::size_t kStopCheckEvery = 4096;
-    for (std::size_t record = first; record < end; ++record) {
-        if (progress && record % kStopCheckEvery == 0 && !progress->goOn())
-            return;
-        if (record + kAhead < end)
-            prefetchWords(record + kAhead);
-        shard.add(static_cast<std::uint32_t>(record), data.at(record));
+    std::size_t wordsTold = shard.pendingTokens.size();
+    for (std::size_t batch = first; batch < end; batch += kBatch) {
+        if (progress && (batch - first) % kStopCheckEvery < kBatch) {
+            if (batch > first)
+                progress->advanced(kStopCheckEvery, shard.pendingTokens.size() - wordsTold,
+                                   shard.tokens.size());
+            wordsTold = shard.pendingTokens.size();
+            if (!progress->goOn())
+                return;
+        }
+        const std::size_t batchEnd = std::min(end, batch + kBatch);
+        words.clear();
+        for (std::size_t record = batch; record < batchEnd; ++record) {
+            const std::string_view line = data.at(record);
+            lengths[record - batch] = questionLengthOf(line);
+            forEachQuestionWord(line, lengths[record - batch], [&](std::string_view token) {
+                const std::uint64_t hash = hashToken(token);
+                shard.tokens.prefetch(hash);
+                words.push_back({token, hash});
+            });
+            wordEnds[record - batch] = words.size();
+        }
+        std::size_t from = 0;
+        for (std::size_t record = batch; record < batchEnd; ++record) {
+            const std::size_t to = wordEnds[record - batch];
+            shard.add(static_cast<std::uint32_t>(record), data.at(record), lengths[record - batch],
+                      std::span<const ScoreIndex::Shard::Word>(words).subspan(from, to - from));
+            from = to;
+        }
     }
 }
 
 } // namespace
 
-void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line) {
-    const std::size_t length = questionLengthOf(line);
+void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line, std::size_t length,
+                            std::span<const Word> words) {
     questionLength.push_back(static_cast<std::uint32_t>(length));
     lengthCodes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(length, kLongQuestion)));
 
-    forEachQuestionWord(line, length, [&](std::string_view token, std::uint64_t hash) {
-        pendingTokens.push_back(tokens.intern(token, hash));
-    });
+    for (const Word& word : words)
+        pendingTokens.push_back(tokens.intern(word.text, word.hash));
     pendingRecords.push_back(record);
     pendingEnds.push_back(pendingTokens.size());
 
@@ -278,6 +299,9 @@ void ScoreIndex::Shard::append(const Shard& later) {
     std::vector<std::span<const std::uint32_t>> extra;
     std::size_t extraRecords = 0;
     constexpr std::uint32_t kAhead = 16;
+    tokens.reserveMore(later.tokens.size(), later.tokens.bytes());
+    ids.reserve(later.tokens.size());
+    extra.reserve(later.tokens.size());
     for (std::uint32_t id = 0; id < later.tokens.size(); ++id) {
         if (id + kAhead < later.tokens.size())
             tokens.prefetch(hashToken(later.tokens.token(id + kAhead)));

@@ -28,6 +28,12 @@ namespace ilvea {
 class BuildProgress {
 public:
     virtual bool goOn() = 0;
+    // Told now and then, on each thread of a build, how many more records and
+    // question words that thread has indexed since it last told, and how many
+    // distinct words it has met so far.
+    virtual void advanced(std::size_t records, std::size_t words, std::size_t distinctWords) {
+        (void)records, (void)words, (void)distinctWords;
+    }
 
 protected:
     ~BuildProgress() = default;
@@ -111,8 +117,15 @@ public:
         std::vector<std::vector<std::uint32_t>> subjectKeyRecords;
         std::vector<std::vector<std::uint64_t>> subjectKeyBefore;
 
-        // Adds a record after those indexed; its words' lists take it at settle().
-        void add(std::uint32_t record, std::string_view line);
+        // A question word of a record and its hashToken().
+        struct Word {
+            std::string_view text;
+            std::uint64_t hash = 0;
+        };
+        // Adds a record after those indexed, with its question length and words
+        // (forEachQuestionWord); the words' lists take it at settle().
+        void add(std::uint32_t record, std::string_view line, std::size_t length,
+                 std::span<const Word> words);
         // Puts the records added since the last call into the lists.
         void settle();
         // Adds a settled shard of later records.

@@ -28,14 +28,14 @@ std::uint32_t TokenTable::intern(std::string_view token, std::uint64_t h) {
     // Up to three slots in four taken: the slots of a memory of mostly unique
     // words outweigh its records' lists otherwise.
     if ((size() + 1) * 4 > slots_.size() * 3)
-        grow();
+        grow(slots_.empty() ? 1024 : slots_.size() * 2);
     const std::uint64_t tag = h >> 32;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
         const std::uint64_t slot = slots_[i];
         if (slot == 0) {
             const auto id = static_cast<std::uint32_t>(size());
-            arena_.append(token);
+            arena_.insert(arena_.end(), token.begin(), token.end());
             starts_.push_back(static_cast<std::uint32_t>(arena_.size()));
             slots_[i] = (tag << 32) | (id + 1ull);
             return id;
@@ -46,9 +46,18 @@ std::uint32_t TokenTable::intern(std::string_view token, std::uint64_t h) {
     }
 }
 
-void TokenTable::grow() {
+void TokenTable::reserveMore(std::size_t more, std::size_t moreBytes) {
+    arena_.reserve(arena_.size() + moreBytes);
+    starts_.reserve(starts_.size() + more);
+    std::size_t capacity = slots_.empty() ? 1024 : slots_.size();
+    while ((size() + more) * 4 > capacity * 3)
+        capacity *= 2;
+    if (capacity != slots_.size())
+        grow(capacity);
+}
+
+void TokenTable::grow(std::size_t capacity) {
     // A slot's place comes from its tag, so the tokens need not be hashed again.
-    const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
     LargeVector<std::uint64_t> old;
     old.swap(slots_);
     slots_.assign(capacity, 0);

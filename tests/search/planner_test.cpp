@@ -7,6 +7,7 @@
 #include "search/score_index.h"
 #include "search/score_rule.h"
 
+#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -206,6 +207,24 @@ TEST(Planner, ABuildStopsWhenItsLinesAreReplacedOrGone) {
     outlives = workedMemory();
     outlives.append("how old are you ~ still here");
     EXPECT_EQ(outlives.size(), 7u);
+}
+
+// The greeting may give the build a head start; a turn after a build that is
+// done takes the index over instead of scanning.
+TEST(Planner, AHeadStartLetsTheFirstTurnUseTheIndex) {
+    RecordList data = manyRecords(300000);
+    ScoreIndex index;
+    Planner planner;
+    planner.prepare(index, data);
+    planner.giveIndexAHeadStart(std::chrono::minutes(10));
+    BestRecords best;
+    const auto end = static_cast<std::uint32_t>(data.size());
+    planner.score(index, data, workedQuery(), 0, end, best);
+    EXPECT_TRUE(index.isOf(data));
+    EXPECT_EQ(index.indexedCount(), data.size());
+    const BestRecords expected = scanned(data, end);
+    EXPECT_EQ(best.best, expected.best);
+    EXPECT_EQ(best.records, expected.records);
 }
 
 TEST(Planner, AForcedScanNeverBuildsTheIndex) {
