@@ -4,6 +4,7 @@
 #include "knowledge/replacements.h"
 #include "knowledge/seed.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -93,10 +94,13 @@ void reloadFromDataFiles(Conversation& c) {
         c.DATA.saveToFile(memory);
     }
     // The index is built aside while the first turns scan. It is given as long
-    // again as the load took before the greeting: with a memory of millions of
-    // lines, that is often enough for the first turn not to scan at all.
+    // again as the load took before the greeting, up to a quarter of a second
+    // nobody notices: with a memory of a million lines, that is often enough
+    // for the first turn not to scan at all.
     c.scorePlanner.prepare(c.scoreIndex, c.DATA);
-    c.scorePlanner.giveIndexAHeadStart(loading);
+    constexpr std::chrono::milliseconds kLongestHeadStart{250};
+    c.scorePlanner.giveIndexAHeadStart(
+        std::min<std::chrono::steady_clock::duration>(loading, kLongestHeadStart));
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }
