@@ -3,6 +3,7 @@
 #include "knowledge/file_error.h"
 #include "knowledge/replacements.h"
 #include "knowledge/seed.h"
+#include "search/index_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace ilvea {
@@ -93,14 +95,24 @@ void reloadFromDataFiles(Conversation& c) {
         markLoaded(c);
         c.DATA.saveToFile(memory);
     }
-    // The index is built aside while the first turns scan. It is given as long
-    // again as the load took before the greeting, up to a quarter of a second
-    // nobody notices: with a memory of a million lines, that is often enough
-    // for the first turn not to scan at all.
-    c.scorePlanner.prepare(c.scoreIndex, c.DATA);
-    constexpr std::chrono::milliseconds kLongestHeadStart{250};
-    c.scorePlanner.giveIndexAHeadStart(
-        std::min<std::chrono::steady_clock::duration>(loading, kLongestHeadStart));
+    // The index is built aside while the first turns scan, or read from the
+    // file it was kept in when that was made from this very memory.txt; the
+    // greeting gives it a head start.
+    std::optional<KeptIndex> kept;
+    if (loading.count() > 0) {
+        const std::filesystem::path keptIndex = dataFile(kIndexFile);
+        std::optional<IndexStamp> stamp;
+        if (c.DATA.isStoredIn(memory))
+            stamp = stampOf(memory, c.DATA.size());
+        std::error_code ignored;
+        if (stamp && indexFileClaims(keptIndex, *stamp))
+            kept = KeptIndex{keptIndex, *stamp};
+        else
+            std::filesystem::remove(keptIndex, ignored); // made from another memory.txt
+    }
+    c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);
+    c.scorePlanner.expectScansLikeTheLoad(loading, c.DATA.size());
+    c.scorePlanner.giveIndexAHeadStart(loading);
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }
@@ -112,6 +124,24 @@ void adoptMemoryReadAside(Conversation& c, RecordList&& loaded) {
 
 void dropScoreIndex(Conversation& c) {
     c.scorePlanner.dropIndex(c.scoreIndex);
+}
+
+void keepScoreIndex(Conversation& c) {
+    // Below this many lines a build takes about as long as reading the file would.
+    constexpr std::size_t kKeptFrom = 100000;
+    const std::filesystem::path memory = dataFile(kMemoryFile);
+    if (c.memoryUnread || c.DATA.size() < kKeptFrom || !c.DATA.isStoredIn(memory))
+        return;
+    const ScoreIndex* index = c.scorePlanner.finishedIndex(c.scoreIndex, c.DATA);
+    if (!index)
+        return;
+    const std::optional<IndexStamp> stamp = stampOf(memory, c.DATA.size());
+    if (!stamp)
+        return;
+    // Never the room memory.txt's next lines need: twice its size stays free.
+    constexpr std::uint64_t kLeastFree = 64u << 20;
+    writeIndexFile(*index, *stamp, dataFile(kIndexFile),
+                   std::max<std::uint64_t>(2 * stamp->memory.size, kLeastFree));
 }
 
 void saveMemory(Conversation& c, RecordList::Durability durability) {

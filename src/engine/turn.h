@@ -26,6 +26,10 @@ void adoptMemoryReadAside(Conversation& c, RecordList&& loaded);
 // the editor's text takes its place in memory, and the next activation builds it
 // again (the editor's Sort or Save would make it useless anyway).
 void dropScoreIndex(Conversation& c);
+// Keeps the score index beside memory.txt for the next start, when it is ready
+// and memory.txt holds exactly the lines it indexes; a memory too small to need
+// it keeps none. Failing to write it does no harm and is not reported.
+void keepScoreIndex(Conversation& c);
 
 // Saves DATA as memory.txt. When another program changed memory.txt meanwhile,
 // its content is kept, the learning is added to it and the data files are then

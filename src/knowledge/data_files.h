@@ -13,6 +13,8 @@ inline constexpr std::string_view kReplacementsFile = "replacements.txt";
 inline constexpr std::string_view kLogFile = "log.txt";
 inline constexpr std::string_view kHelpFile = "help.txt";
 inline constexpr std::string_view kStartupPicture = "ilvea0.jpg";
+// The score index of memory.txt kept between runs; only a cache.
+inline constexpr std::string_view kIndexFile = "memory.index";
 
 std::filesystem::path dataDirectory();
 std::filesystem::path dataFile(std::string_view name);

@@ -69,7 +69,7 @@ IndexBuild::~IndexBuild() {
     abandon();
 }
 
-bool IndexBuild::start(const RecordList& data) {
+bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& kept) {
     if (run_ && !run_->abandoned && run_->data == &data && run_->generation == data.generation())
         return true;
     abandon();
@@ -77,10 +77,25 @@ bool IndexBuild::start(const RecordList& data) {
     run->data = &data;
     run->generation = data.generation();
     run->records = data.size();
+    run->reading.store(kept && kept->stamp.records == data.size());
     try {
-        run->thread = std::thread([r = run.get(), lines = data.span()] {
-            yieldToTurns();
-            r->built = r->index.build(lines, r->generation, *r);
+        run->thread = std::thread([r = run.get(), lines = data.span(), kept] {
+            std::optional<ScoreIndex> read;
+            if (r->reading.load(std::memory_order_relaxed)) {
+                read = readIndexFile(kept->path, kept->stamp, r->generation);
+                std::error_code ignored;
+                if (!read) {
+                    std::filesystem::remove(kept->path, ignored); // of no use to anyone
+                    r->reading.store(false, std::memory_order_release);
+                }
+            }
+            if (read) {
+                r->index = std::move(*read);
+                r->built = true;
+            } else {
+                yieldToTurns();
+                r->built = r->index.build(lines, r->generation, *r);
+            }
             const std::lock_guard<std::mutex> lock(r->doneMutex);
             r->done.store(true, std::memory_order_release);
             r->doneSignal.notify_all();
@@ -132,7 +147,8 @@ void IndexBuild::Run::advanced(std::size_t indexed, std::size_t words, std::size
 std::optional<std::chrono::nanoseconds> IndexBuild::timeLeft() const {
     if (!run_ || run_->abandoned)
         return std::nullopt;
-    if (run_->done.load(std::memory_order_acquire))
+    // A kept index is read in about the time a scan takes, or less.
+    if (run_->done.load(std::memory_order_acquire) || run_->reading.load(std::memory_order_acquire))
         return std::chrono::nanoseconds(0);
     const auto indexed = static_cast<double>(run_->recordsIndexed.load(std::memory_order_relaxed));
     const auto words = static_cast<double>(run_->wordsIndexed.load(std::memory_order_relaxed));

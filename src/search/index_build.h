@@ -4,6 +4,7 @@
 // go on growing during the build; the records appended meanwhile join the index
 // once it is handed over.
 
+#include "search/index_file.h"
 #include "search/score_index.h"
 
 #include <atomic>
@@ -38,9 +39,10 @@ public:
     }
 
     // Starts indexing the records `data` holds now, unless an index of its
-    // content is being built or waits to be taken. False when no thread could
-    // be started for it.
-    bool start(const RecordList& data);
+    // content is being built or waits to be taken. An index kept in a file that
+    // was made from the very file `data` was read from is read instead; a kept
+    // index that was not is removed. False when no thread could be started.
+    bool start(const RecordList& data, const std::optional<KeptIndex>& kept = std::nullopt);
     // The finished index of `data`'s content, once there is one; it may lack the
     // records appended since the build started.
     std::optional<ScoreIndex> take(const RecordList& data);
@@ -49,6 +51,8 @@ public:
     // Waits until the running build, if any, has finished or `longest` has
     // passed; whether it has finished.
     bool waitFor(std::chrono::nanoseconds longest);
+    // Whether the running build reads a kept index rather than indexing.
+    bool isReading() const { return run_ && run_->reading.load(std::memory_order_acquire); }
     // How long the running build would still take with the processor to itself,
     // judged by how fast it has gone so far; none before it has gone far enough
     // to tell, or when there is no build.
@@ -84,6 +88,8 @@ private:
         std::atomic<std::size_t> distinctWords{0};
         std::atomic<std::int64_t> indexingNanos{0};
         bool built = false;
+        // Reads a kept index: at full priority, for reading takes less than a scan.
+        std::atomic<bool> reading{false};
         ScoreIndex index;
         std::thread thread;
     };

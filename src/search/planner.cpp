@@ -76,6 +76,23 @@ bool Planner::waitingIsQuicker(std::size_t records) const {
            kLongerThanAScan * scanNanosPerRecord_ * static_cast<double>(records);
 }
 
+void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
+    // A build: as long again as the load, up to a quarter of a second nobody
+    // notices; with a memory of a million lines that is often enough for the
+    // first turn not to scan. A kept index being read: up to twice as long
+    // (reading it takes about as long as the load), but less than a second.
+    using std::chrono::milliseconds;
+    const std::chrono::nanoseconds longest =
+        build_.isReading() ? std::min<std::chrono::nanoseconds>(2 * loading, milliseconds(750))
+                           : std::min<std::chrono::nanoseconds>(loading, milliseconds(250));
+    build_.waitFor(longest);
+}
+
+void Planner::expectScansLikeTheLoad(std::chrono::nanoseconds loading, std::size_t records) {
+    if (scanNanosPerRecord_ <= 0 && records > 0 && loading.count() > 0)
+        scanNanosPerRecord_ = static_cast<double>(loading.count()) / static_cast<double>(records);
+}
+
 void Planner::dropIndex(ScoreIndex& index) {
     build_ = IndexBuild();
     index = ScoreIndex();
@@ -85,14 +102,28 @@ void Planner::dropIndex(ScoreIndex& index) {
 #endif
 }
 
-void Planner::prepare(const ScoreIndex& index, RecordList& data) {
+const ScoreIndex* Planner::finishedIndex(ScoreIndex& index, const RecordList& data) {
+    if (walk_ != Walk::Automatic)
+        return nullptr;
+    if (!index.isOf(data)) {
+        std::optional<ScoreIndex> built = build_.take(data);
+        if (!built)
+            return nullptr;
+        index = std::move(*built);
+    }
+    index.sync(data);
+    return &index;
+}
+
+void Planner::prepare(const ScoreIndex& index, RecordList& data,
+                      const std::optional<KeptIndex>& kept) {
     if (walk_ != Walk::Automatic || index.isOf(data))
         return;
     // Appends that find no room would have to wait for the build.
     constexpr std::size_t kRoomLines = 4096;
     constexpr std::size_t kRoomBytes = 1 << 20;
     data.reserveMore(kRoomLines, kRoomBytes);
-    build_.start(data);
+    build_.start(data, kept);
 }
 
 void Planner::score(ScoreIndex& index, const RecordList& data, const Query& query,

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ilvea {
@@ -35,13 +36,20 @@ public:
     // Right after `data` was loaded or replaced: makes room for the learning of
     // many turns and starts building its index aside, so that the first turns
     // need not wait for it.
-    void prepare(const ScoreIndex& index, RecordList& data);
+    void prepare(const ScoreIndex& index, RecordList& data,
+                 const std::optional<KeptIndex>& kept = std::nullopt);
+    // The index of all of `data`, up to date, when there is one without waiting
+    // for a build: for keeping it in a file.
+    const ScoreIndex* finishedIndex(ScoreIndex& index, const RecordList& data);
     // Waits for the index being built aside, if any (the next turn then uses it).
     void waitForIndex() { build_.wait(); }
-    // Waits at most `longest` for the index being built aside: a turn that comes
-    // at once would otherwise scan. For the greeting, which can come a little
-    // later without anyone noticing.
-    void giveIndexAHeadStart(std::chrono::nanoseconds longest) { build_.waitFor(longest); }
+    // Waits a little for the index being built aside, after a load that took
+    // `loading`: a turn that comes at once would otherwise scan. For the
+    // greeting, which can come a little later without anyone noticing.
+    void giveIndexAHeadStart(std::chrono::nanoseconds loading);
+    // Until a scan has been timed, a scan of `records` records is taken to cost
+    // about what their load took: both go once over every line.
+    void expectScansLikeTheLoad(std::chrono::nanoseconds loading, std::size_t records);
     // Lets go of `index` and of any build of it, giving their memory back to the
     // system; prepare() or the next turn builds it again.
     void dropIndex(ScoreIndex& index);

@@ -352,6 +352,20 @@ void ScoreIndex::sync(const RecordList& data) {
     addRecords(data.span(), nullptr);
 }
 
+ScoreIndex ScoreIndex::fromBuilt(Shard built, std::uint64_t generation) {
+    ScoreIndex index;
+    index.main_ = std::move(built);
+    index.generation_ = generation;
+    if (index.indexedCount() >= kTwoHalvesFrom) {
+        index.prepareCommonWords();
+        // Room for the learning of many turns, as a build leaves.
+        const std::size_t room = index.indexedCount() + index.indexedCount() / 16;
+        index.main_.questionLength.reserve(room);
+        index.main_.lengthCodes.reserve(room);
+    }
+    return index;
+}
+
 bool ScoreIndex::build(RecordSpan lines, std::uint64_t generation, BuildProgress& progress) {
     clear();
     generation_ = generation;

@@ -139,6 +139,13 @@ public:
                         std::size_t extraRecords);
     };
 
+    // What the index holds of the records, without its caches: what the index
+    // file keeps. Nothing may be waiting to be settled.
+    const Shard& built() const { return main_; }
+    // An index of the content of generation `generation` made of what built()
+    // gave; the caches are filled again as a build fills them.
+    static ScoreIndex fromBuilt(Shard built, std::uint64_t generation);
+
 private:
     void clear();
     // Adds the records of `data` after those indexed; gives up when `progress`

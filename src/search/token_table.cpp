@@ -8,6 +8,23 @@ void TokenTable::clear() {
     starts_.assign(1, 0);
 }
 
+bool TokenTable::isSound() const {
+    if (starts_.empty() || starts_.front() != 0 || starts_.back() != arena_.size())
+        return false;
+    for (std::size_t k = 1; k < starts_.size(); ++k)
+        if (starts_[k] < starts_[k - 1])
+            return false;
+    // A power of two, never more than three in four taken, every id known.
+    if (!slots_.empty() && (slots_.size() & (slots_.size() - 1)) != 0)
+        return false;
+    if (slots_.empty() ? size() != 0 : size() * 4 > slots_.size() * 3)
+        return false;
+    for (const std::uint64_t slot : slots_)
+        if ((slot & 0xFFFFFFFFu) > size())
+            return false;
+    return true;
+}
+
 std::uint32_t TokenTable::find(std::string_view token) const {
     if (slots_.empty())
         return kMissing;

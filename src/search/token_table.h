@@ -100,6 +100,21 @@ public:
     std::size_t bytes() const { return arena_.size(); }
     void clear();
 
+    // Calls `part(vector)` for each of the table's parts in a fixed order: how the
+    // index file writes and reads them.
+    template <typename Part> void forEachPart(Part&& part) {
+        part(slots_);
+        part(arena_);
+        part(starts_);
+    }
+    template <typename Part> void forEachPart(Part&& part) const {
+        part(slots_);
+        part(arena_);
+        part(starts_);
+    }
+    // Whether parts read from a file make a table that can be used safely.
+    bool isSound() const;
+
 private:
     void grow(std::size_t capacity);
 

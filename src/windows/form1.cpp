@@ -499,6 +499,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    keepScoreIndex(conversation);
     event->accept();
     environment_.exitProgram(0);
 }
