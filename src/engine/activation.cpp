@@ -105,9 +105,14 @@ void reloadFromDataFiles(Conversation& c) {
         if (c.DATA.isStoredIn(memory))
             stamp = stampOf(memory, c.DATA.size());
         std::error_code ignored;
-        if (stamp && indexFileClaims(keptIndex, *stamp))
-            kept = KeptIndex{keptIndex, *stamp};
-        else
+        if (stamp && indexFileClaims(keptIndex, *stamp)) {
+            // Reading it goes about as fast as the load went through memory.txt.
+            const double share =
+                static_cast<double>(std::filesystem::file_size(keptIndex, ignored)) /
+                static_cast<double>(std::max<std::uint64_t>(1, stamp->memory.size));
+            kept = KeptIndex{keptIndex, *stamp,
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(loading * share)};
+        } else
             std::filesystem::remove(keptIndex, ignored); // made from another memory.txt
     }
     c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);

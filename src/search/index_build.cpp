@@ -78,6 +78,9 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
     run->generation = data.generation();
     run->records = data.size();
     run->reading.store(kept && kept->stamp.records == data.size());
+    run->started = std::chrono::steady_clock::now();
+    if (kept)
+        run->readingTakes = kept->reading;
     try {
         run->thread = std::thread([r = run.get(), lines = data.span(), kept] {
             std::optional<ScoreIndex> read;
@@ -147,9 +150,13 @@ void IndexBuild::Run::advanced(std::size_t indexed, std::size_t words, std::size
 std::optional<std::chrono::nanoseconds> IndexBuild::timeLeft() const {
     if (!run_ || run_->abandoned)
         return std::nullopt;
-    // A kept index is read in about the time a scan takes, or less.
-    if (run_->done.load(std::memory_order_acquire) || run_->reading.load(std::memory_order_acquire))
+    if (run_->done.load(std::memory_order_acquire))
         return std::chrono::nanoseconds(0);
+    if (run_->reading.load(std::memory_order_acquire)) {
+        const auto spent = std::chrono::steady_clock::now() - run_->started;
+        return std::max<std::chrono::nanoseconds>(run_->readingTakes - spent,
+                                                  std::chrono::nanoseconds(0));
+    }
     const auto indexed = static_cast<double>(run_->recordsIndexed.load(std::memory_order_relaxed));
     const auto words = static_cast<double>(run_->wordsIndexed.load(std::memory_order_relaxed));
     const auto distinct = static_cast<double>(run_->distinctWords.load(std::memory_order_relaxed));

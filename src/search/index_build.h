@@ -88,8 +88,11 @@ private:
         std::atomic<std::size_t> distinctWords{0};
         std::atomic<std::int64_t> indexingNanos{0};
         bool built = false;
-        // Reads a kept index: at full priority, for reading takes less than a scan.
+        // Reads a kept index, at full priority, from `started` on, for about
+        // `reading` (none when not known).
         std::atomic<bool> reading{false};
+        std::chrono::steady_clock::time_point started;
+        std::chrono::nanoseconds readingTakes{0};
         ScoreIndex index;
         std::thread thread;
     };

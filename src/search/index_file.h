@@ -7,6 +7,7 @@
 #include "knowledge/file_io.h"
 #include "search/score_index.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -50,6 +51,8 @@ bool indexFileClaims(const std::filesystem::path& path, const IndexStamp& expect
 struct KeptIndex {
     std::filesystem::path path;
     IndexStamp stamp;
+    // About how long reading it takes; nothing when not known.
+    std::chrono::nanoseconds reading{0};
 };
 
 } // namespace ilvea

@@ -51,9 +51,10 @@ bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
     // Without a thread of its own the index is built in this turn.
     if (!build_.start(data))
         return false;
-    // A build nearly done is waited for, when that is quicker than a scan.
-    if (waitingIsQuicker(data.size())) {
-        build_.wait();
+    // A build nearly done is waited for, when that looks quicker than a scan; but
+    // only for as long as a scan would take, for the look may be wrong (a disk
+    // slower than it was during the load, say).
+    if (waitingIsQuicker(data.size()) && build_.waitFor(scanTime(data.size()))) {
         if (std::optional<ScoreIndex> built = build_.take(data)) {
             index = std::move(*built);
             return false;
@@ -63,17 +64,20 @@ bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
     return true;
 }
 
+std::chrono::nanoseconds Planner::scanTime(std::size_t records) const {
+    return std::chrono::nanoseconds(
+        static_cast<std::int64_t>(scanNanosPerRecord_ * static_cast<double>(records)));
+}
+
 bool Planner::waitingIsQuicker(std::size_t records) const {
     if (scanNanosPerRecord_ <= 0)
         return false;
     const std::optional<std::chrono::nanoseconds> left = build_.timeLeft();
     if (!left)
         return false;
-    // Such a turn may take a little longer than a scan would, but it spares the
-    // turns after it a scan each.
-    constexpr double kLongerThanAScan = 1.25;
-    return static_cast<double>(left->count()) <
-           kLongerThanAScan * scanNanosPerRecord_ * static_cast<double>(records);
+    // Such a turn takes about as long as a scan, and spares the turns after it a
+    // scan each.
+    return *left < scanTime(records);
 }
 
 void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {

@@ -66,6 +66,8 @@ private:
     // Whether waiting for the index being built aside and then walking it is
     // judged quicker than a scan of `records` records.
     bool waitingIsQuicker(std::size_t records) const;
+    // What a scan of `records` records is expected to take.
+    std::chrono::nanoseconds scanTime(std::size_t records) const;
 
     Walk walk_ = Walk::Automatic;
     IndexBuild build_;
