@@ -116,7 +116,6 @@ void reloadFromDataFiles(Conversation& c) {
             std::filesystem::remove(keptIndex, ignored); // made from another memory.txt
     }
     c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);
-    c.scorePlanner.expectScansLikeTheLoad(loading, c.DATA.size());
     c.scorePlanner.giveIndexAHeadStart(loading);
     if (replacementsError)
         std::rethrow_exception(replacementsError);

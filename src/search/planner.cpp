@@ -92,11 +92,6 @@ void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
     build_.waitFor(longest);
 }
 
-void Planner::expectScansLikeTheLoad(std::chrono::nanoseconds loading, std::size_t records) {
-    if (scanNanosPerRecord_ <= 0 && records > 0 && loading.count() > 0)
-        scanNanosPerRecord_ = static_cast<double>(loading.count()) / static_cast<double>(records);
-}
-
 void Planner::dropIndex(ScoreIndex& index) {
     build_ = IndexBuild();
     index = ScoreIndex();

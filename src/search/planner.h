@@ -47,9 +47,6 @@ public:
     // `loading`: a turn that comes at once would otherwise scan. For the
     // greeting, which can come a little later without anyone noticing.
     void giveIndexAHeadStart(std::chrono::nanoseconds loading);
-    // Until a scan has been timed, a scan of `records` records is taken to cost
-    // about what their load took: both go once over every line.
-    void expectScansLikeTheLoad(std::chrono::nanoseconds loading, std::size_t records);
     // Lets go of `index` and of any build of it, giving their memory back to the
     // system; prepare() or the next turn builds it again.
     void dropIndex(ScoreIndex& index);
