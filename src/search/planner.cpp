@@ -81,15 +81,13 @@ bool Planner::waitingIsQuicker(std::size_t records) const {
 }
 
 void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
-    // A build: as long again as the load, up to a quarter of a second nobody
-    // notices; with a memory of a million lines that is often enough for the
-    // first turn not to scan. A kept index being read: up to twice as long
-    // (reading it takes about as long as the load), but less than a second.
+    // As long again as the load took, up to a tenth of a second for a build and
+    // a quarter for a kept index being read (reading it takes about as long as
+    // the load): a greeting that late goes unnoticed, and the first turn is
+    // more often spared a scan. A slow load is not doubled by much.
     using std::chrono::milliseconds;
-    const std::chrono::nanoseconds longest =
-        build_.isReading() ? std::min<std::chrono::nanoseconds>(2 * loading, milliseconds(750))
-                           : std::min<std::chrono::nanoseconds>(loading, milliseconds(250));
-    build_.waitFor(longest);
+    build_.waitFor(std::min<std::chrono::nanoseconds>(
+        loading, build_.isReading() ? milliseconds(250) : milliseconds(100)));
 }
 
 void Planner::dropIndex(ScoreIndex& index) {
