@@ -7,7 +7,6 @@
 #include "search/score_index.h"
 #include "search/score_rule.h"
 
-#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -209,14 +208,14 @@ TEST(Planner, ABuildStopsWhenItsLinesAreReplacedOrGone) {
     EXPECT_EQ(outlives.size(), 7u);
 }
 
-// The greeting may give the build a head start; a turn after a build that is
-// done takes the index over instead of scanning.
-TEST(Planner, AHeadStartLetsTheFirstTurnUseTheIndex) {
+// The index prepared right after a load, once built, is taken over by the very
+// first turn, which then does not scan.
+TEST(Planner, AnIndexPreparedAtTheLoadServesTheFirstTurnOnceBuilt) {
     RecordList data = manyRecords(300000);
     ScoreIndex index;
     Planner planner;
     planner.prepare(index, data);
-    planner.giveIndexAHeadStart(std::chrono::minutes(10));
+    planner.waitForIndex();
     BestRecords best;
     const auto end = static_cast<std::uint32_t>(data.size());
     planner.score(index, data, workedQuery(), 0, end, best);
