@@ -75,9 +75,12 @@ bool Planner::waitingIsQuicker(std::size_t records) const {
     const std::optional<std::chrono::nanoseconds> left = build_.timeLeft();
     if (!left)
         return false;
-    // Such a turn takes about as long as a scan, and spares the turns after it a
-    // scan each.
-    return *left < scanTime(records);
+    // Such a turn takes no longer than a scan, and spares the turns after it a
+    // scan each. The time left is judged up to two fifths short near the end of
+    // a build, so only a build judged well within a scan's time is waited for.
+    constexpr double kWithinAScan = 0.7;
+    return static_cast<double>(left->count()) <
+           kWithinAScan * static_cast<double>(scanTime(records).count());
 }
 
 void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
