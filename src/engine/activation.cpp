@@ -98,8 +98,10 @@ void reloadFromDataFiles(Conversation& c) {
     // The index is built aside while the first turns scan, or read from the
     // file it was kept in when that was made from this very memory.txt; the
     // greeting gives it a head start.
+    // DATA may also have been read aside, or its index let go: whenever there is
+    // no index of it yet, a kept one is looked for.
     std::optional<KeptIndex> kept;
-    if (loading.count() > 0) {
+    if (!c.scoreIndex.isOf(c.DATA)) {
         const std::filesystem::path keptIndex = dataFile(kIndexFile);
         std::optional<IndexStamp> stamp;
         if (c.DATA.isStoredIn(memory))
