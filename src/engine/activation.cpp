@@ -51,6 +51,31 @@ void loadReplacementPairs(Conversation& c) {
     }
 }
 
+// The index kept beside memory.txt, when it was made from this very memory.txt,
+// which `data` was read from in `loading`. One made from another file is
+// removed. DATA may also have been read aside, or its index let go: whenever
+// there is no index of it yet, a kept one is looked for.
+std::optional<KeptIndex> keptIndexOf(const RecordList& data, const std::filesystem::path& memory,
+                                     std::chrono::nanoseconds loading) {
+    const std::filesystem::path keptIndex = dataFile(kIndexFile);
+    std::error_code ignored;
+    const std::uint64_t keptBytes = std::filesystem::file_size(keptIndex, ignored);
+    if (ignored)
+        return std::nullopt; // none kept
+    std::optional<IndexStamp> stamp;
+    if (data.isStoredIn(memory))
+        stamp = stampOf(memory, data.size());
+    if (!stamp || !indexFileClaims(keptIndex, *stamp)) {
+        std::filesystem::remove(keptIndex, ignored);
+        return std::nullopt;
+    }
+    // Reading it goes about as fast as the load went through memory.txt.
+    const double share = static_cast<double>(keptBytes) /
+                         static_cast<double>(std::max<std::uint64_t>(1, stamp->memory.size));
+    return KeptIndex{keptIndex, *stamp,
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(loading * share)};
+}
+
 } // namespace
 
 void reloadFromDataFiles(Conversation& c) {
@@ -96,27 +121,9 @@ void reloadFromDataFiles(Conversation& c) {
         c.DATA.saveToFile(memory);
     }
     // The index is built aside while the first turns scan, or read from the
-    // file it was kept in when that was made from this very memory.txt; the
-    // greeting gives it a head start.
-    // DATA may also have been read aside, or its index let go: whenever there is
-    // no index of it yet, a kept one is looked for.
-    std::optional<KeptIndex> kept;
-    if (!c.scoreIndex.isOf(c.DATA)) {
-        const std::filesystem::path keptIndex = dataFile(kIndexFile);
-        std::optional<IndexStamp> stamp;
-        if (c.DATA.isStoredIn(memory))
-            stamp = stampOf(memory, c.DATA.size());
-        std::error_code ignored;
-        if (stamp && indexFileClaims(keptIndex, *stamp)) {
-            // Reading it goes about as fast as the load went through memory.txt.
-            const double share =
-                static_cast<double>(std::filesystem::file_size(keptIndex, ignored)) /
-                static_cast<double>(std::max<std::uint64_t>(1, stamp->memory.size));
-            kept = KeptIndex{keptIndex, *stamp,
-                             std::chrono::duration_cast<std::chrono::nanoseconds>(loading * share)};
-        } else
-            std::filesystem::remove(keptIndex, ignored); // made from another memory.txt
-    }
+    // file it was kept in; the greeting gives it a head start.
+    const std::optional<KeptIndex> kept =
+        c.scoreIndex.isOf(c.DATA) ? std::nullopt : keptIndexOf(c.DATA, memory, loading);
     c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);
     c.scorePlanner.giveIndexAHeadStart(loading);
     if (replacementsError)

@@ -1,6 +1,6 @@
 #include "search/index_file.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,11 +47,15 @@ std::size_t padded(std::size_t bytes) {
     return (bytes + 7) & ~std::size_t{7};
 }
 
+// Writes the file, or with no file only counts the bytes it would write.
 class Writer {
 public:
     explicit Writer(std::FILE* file) : file_(file) {}
 
     void bytes(const void* data, std::size_t size) {
+        written_ += padded(size);
+        if (!file_)
+            return;
         static constexpr char kZeros[8] = {};
         // Written in pieces, so that the hash and the write go over the same
         // bytes while they are still in the cache.
@@ -78,10 +82,12 @@ public:
         ok_ = ok_ && std::fwrite(&total, 1, sizeof total, file_) == sizeof total;
         return ok_;
     }
+    std::uint64_t written() const { return written_; }
 
 private:
     std::FILE* file_;
     ContentHash hash_;
+    std::uint64_t written_ = 0;
     bool ok_ = true;
 };
 
@@ -243,11 +249,9 @@ bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
     if (shard.questionLength.size() != records || shard.lengthCodes.size() != records)
         return false;
     if (shard.listStarts.size() > shard.tokens.size() + 1 || shard.listStarts.empty() ||
-        shard.listStarts.front() != 0 || shard.listStarts.back() > shard.listRecords.size())
+        shard.listStarts.front() != 0 || shard.listStarts.back() > shard.listRecords.size() ||
+        !std::is_sorted(shard.listStarts.begin(), shard.listStarts.end()))
         return false;
-    for (std::size_t k = 1; k < shard.listStarts.size(); ++k)
-        if (shard.listStarts[k] < shard.listStarts[k - 1])
-            return false;
     for (const auto& [id, size] : shard.usedRoom)
         if (id + std::size_t{1} >= shard.listStarts.size() ||
             size > shard.listStarts[id + 1] - shard.listStarts[id])
@@ -269,20 +273,6 @@ std::uint64_t freeBytesAt(const fs::path& folder) {
     if (::statvfs(folder.c_str(), &info) != 0)
         return 0;
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-}
-
-std::uint64_t sizeOfShard(const ScoreIndex::Shard& shard) {
-    std::uint64_t bytes = 0;
-    forEachPart(
-        shard, [&](const auto& v) { bytes += 8 + padded(v.size() * sizeof(v[0])); },
-        [&](const auto& grown, const auto& used) {
-            for (const auto& entry : grown)
-                bytes += 16 + padded(entry.second.size() * 4);
-            bytes += 16 + 8 * used.size();
-        });
-    for (std::size_t k = 0; k < shard.subjectKeyRecords.size(); ++k)
-        bytes += 16 + 4 * shard.subjectKeyRecords[k].size() + 8 * shard.subjectKeyBefore[k].size();
-    return bytes + 4096;
 }
 
 } // namespace
@@ -312,7 +302,10 @@ bool writeIndexFile(const ScoreIndex& index, const IndexStamp& stamp, const fs::
     if (index.indexedCount() != stamp.records || !shard.pendingRecords.empty())
         return false;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (freeBytesAt(folder) < sizeOfShard(shard) + keepFree)
+    Writer measure(nullptr);
+    writeShard(measure, shard);
+    constexpr std::uint64_t kHeaderBytes = 4096;
+    if (freeBytesAt(folder) < measure.written() + kHeaderBytes + keepFree)
         return false;
     // Named as the program's other temporary files, so that one left by a crash
     // is cleared away at the next start.
@@ -341,43 +334,54 @@ bool writeIndexFile(const ScoreIndex& index, const IndexStamp& stamp, const fs::
     return true;
 }
 
+namespace {
+
+// An index file opened for reading, its header read and compared with the
+// stamp of the memory file it must have been made from.
+class OpenIndexFile {
+public:
+    OpenIndexFile(const fs::path& path, const IndexStamp& expected) {
+        std::error_code error;
+        const std::uint64_t size = fs::file_size(path, error);
+        if (error || !(file_ = std::fopen(path.c_str(), "rb")))
+            return;
+        in_.emplace(file_, size);
+        char magic[sizeof kMagic] = {};
+        in_->bytes(magic, sizeof magic);
+        claims_ = in_->ok() && std::memcmp(magic, kMagic, sizeof kMagic) == 0 &&
+                  in_->word() == kFormat && in_->word() == kByteOrder &&
+                  readStamp(*in_) == expected && in_->ok();
+    }
+    ~OpenIndexFile() {
+        if (file_)
+            std::fclose(file_);
+    }
+    OpenIndexFile(const OpenIndexFile&) = delete;
+    OpenIndexFile& operator=(const OpenIndexFile&) = delete;
+
+    // Whether it says it was made from that memory file.
+    bool claims() const { return claims_; }
+    // The rest of it, after the header.
+    Reader& rest() { return *in_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::optional<Reader> in_;
+    bool claims_ = false;
+};
+
+} // namespace
+
 bool indexFileClaims(const fs::path& path, const IndexStamp& expected) {
-    std::error_code error;
-    const std::uint64_t size = fs::file_size(path, error);
-    if (error)
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    Reader in(file, size);
-    char magic[sizeof kMagic] = {};
-    in.bytes(magic, sizeof magic);
-    const bool claims = in.ok() && std::memcmp(magic, kMagic, sizeof kMagic) == 0 &&
-                        in.word() == kFormat && in.word() == kByteOrder &&
-                        readStamp(in) == expected && in.ok();
-    std::fclose(file);
-    return claims;
+    return OpenIndexFile(path, expected).claims();
 }
 
 std::optional<ScoreIndex> readIndexFile(const fs::path& path, const IndexStamp& expected,
                                         std::uint64_t generation) {
-    std::error_code error;
-    const std::uint64_t size = fs::file_size(path, error);
-    if (error)
-        return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    Reader in(file, size);
-    char magic[sizeof kMagic] = {};
-    in.bytes(magic, sizeof magic);
+    OpenIndexFile file(path, expected);
     ScoreIndex::Shard shard;
-    const bool sound = in.ok() && std::memcmp(magic, kMagic, sizeof kMagic) == 0 &&
-                       in.word() == kFormat && in.word() == kByteOrder &&
-                       readStamp(in) == expected && readShard(in, shard) && in.finish() &&
-                       isSound(shard, expected.records);
-    std::fclose(file);
-    if (!sound)
+    if (!file.claims() || !readShard(file.rest(), shard) || !file.rest().finish() ||
+        !isSound(shard, expected.records))
         return std::nullopt;
     return ScoreIndex::fromBuilt(std::move(shard), generation);
 }

@@ -40,12 +40,8 @@ constexpr std::size_t kListCost = 5;
 bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
     if (walk_ == Walk::Scan)
         return true;
-    if (walk_ != Walk::Automatic || index.isOf(data))
+    if (walk_ != Walk::Automatic || index.isOf(data) || tookBuiltIndex(index, data))
         return false;
-    if (std::optional<ScoreIndex> built = build_.take(data)) {
-        index = std::move(*built);
-        return false;
-    }
     if (index.indexedCount() > 0)
         index = ScoreIndex(); // of content that is gone: its memory is better used by the build
     // Without a thread of its own the index is built in this turn.
@@ -54,14 +50,18 @@ bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
     // A build nearly done is waited for, when that looks quicker than a scan; but
     // only for as long as a scan would take, for the look may be wrong (a disk
     // slower than it was during the load, say).
-    if (waitingIsQuicker(data.size()) && build_.waitFor(scanTime(data.size()))) {
-        if (std::optional<ScoreIndex> built = build_.take(data)) {
-            index = std::move(*built);
-            return false;
-        }
-    }
+    if (waitingIsQuicker(data.size()) && build_.waitFor(scanTime(data.size())) &&
+        tookBuiltIndex(index, data))
+        return false;
     build_.turnScanned();
     return true;
+}
+
+bool Planner::tookBuiltIndex(ScoreIndex& index, const RecordList& data) {
+    std::optional<ScoreIndex> built = build_.take(data);
+    if (built)
+        index = std::move(*built);
+    return built.has_value();
 }
 
 std::chrono::nanoseconds Planner::scanTime(std::size_t records) const {
@@ -103,14 +103,8 @@ void Planner::dropIndex(ScoreIndex& index) {
 }
 
 const ScoreIndex* Planner::finishedIndex(ScoreIndex& index, const RecordList& data) {
-    if (walk_ != Walk::Automatic)
+    if (walk_ != Walk::Automatic || (!index.isOf(data) && !tookBuiltIndex(index, data)))
         return nullptr;
-    if (!index.isOf(data)) {
-        std::optional<ScoreIndex> built = build_.take(data);
-        if (!built)
-            return nullptr;
-        index = std::move(*built);
-    }
     index.sync(data);
     return &index;
 }

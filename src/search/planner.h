@@ -63,6 +63,8 @@ private:
     // Whether waiting for the index being built aside and then walking it is
     // judged quicker than a scan of `records` records.
     bool waitingIsQuicker(std::size_t records) const;
+    // Makes the finished index of `data` built aside, if there is one, `index`.
+    bool tookBuiltIndex(ScoreIndex& index, const RecordList& data);
     // What a scan of `records` records is expected to take.
     std::chrono::nanoseconds scanTime(std::size_t records) const;
 

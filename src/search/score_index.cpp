@@ -356,13 +356,8 @@ ScoreIndex ScoreIndex::fromBuilt(Shard built, std::uint64_t generation) {
     ScoreIndex index;
     index.main_ = std::move(built);
     index.generation_ = generation;
-    if (index.indexedCount() >= kTwoHalvesFrom) {
-        index.prepareCommonWords();
-        // Room for the learning of many turns, as a build leaves.
-        const std::size_t room = index.indexedCount() + index.indexedCount() / 16;
-        index.main_.questionLength.reserve(room);
-        index.main_.lengthCodes.reserve(room);
-    }
+    if (index.indexedCount() >= kTwoHalvesFrom)
+        index.readyForTurns();
     return index;
 }
 
@@ -386,13 +381,8 @@ void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
         main_.append(second);
     if (progress && !progress->goOn())
         return;
-    if (data.size() - before >= kTwoHalvesFrom) {
-        prepareCommonWords();
-        // Room for the learning of many turns, so that none of them copies the lengths.
-        const std::size_t room = data.size() + data.size() / 16;
-        main_.questionLength.reserve(room);
-        main_.lengthCodes.reserve(room);
-    }
+    if (data.size() - before >= kTwoHalvesFrom)
+        readyForTurns();
 #if defined(__GLIBC__)
     // Building leaves tens of megabytes of freed buffers in the heap, which the
     // allocator would keep as the process's own: they go back to the system.
@@ -408,6 +398,14 @@ std::span<const std::uint32_t> ScoreIndex::postings(std::string_view token) cons
     if (id == TokenTable::kMissing)
         return {};
     return main_.list(id);
+}
+
+void ScoreIndex::readyForTurns() {
+    prepareCommonWords();
+    // Room for the learning of many turns, so that none of them copies the lengths.
+    const std::size_t room = indexedCount() + indexedCount() / 16;
+    main_.questionLength.reserve(room);
+    main_.lengthCodes.reserve(room);
 }
 
 void ScoreIndex::prepareCommonWords() {

@@ -153,6 +153,9 @@ private:
     void addRecords(RecordSpan data, BuildProgress* progress);
     // Builds the bit tables of the commonest words ahead of the turns that need them.
     void prepareCommonWords();
+    // After many records were indexed at once: the commonest words' tables, and
+    // room for the lengths of the records many turns will learn.
+    void readyForTurns();
 
     std::uint64_t generation_ = 0;
     Shard main_;

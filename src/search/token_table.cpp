@@ -1,5 +1,7 @@
 #include "search/token_table.h"
 
+#include <algorithm>
+
 namespace ilvea {
 
 void TokenTable::clear() {
@@ -9,11 +11,9 @@ void TokenTable::clear() {
 }
 
 bool TokenTable::isSound() const {
-    if (starts_.empty() || starts_.front() != 0 || starts_.back() != arena_.size())
+    if (starts_.empty() || starts_.front() != 0 || starts_.back() != arena_.size() ||
+        !std::is_sorted(starts_.begin(), starts_.end()))
         return false;
-    for (std::size_t k = 1; k < starts_.size(); ++k)
-        if (starts_[k] < starts_[k - 1])
-            return false;
     // A power of two, never more than three in four taken, every id known.
     if (!slots_.empty() && (slots_.size() & (slots_.size() - 1)) != 0)
         return false;
