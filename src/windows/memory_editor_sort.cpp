@@ -102,12 +102,15 @@ int compareC(const SortEntry& a, const SortEntry& b) {
     return order != 0 ? order : compareFolded(a.text, b.text);
 }
 
-// Sorts entries[from, to) stably in the C locale's order a prefix at a time:
-// each round reads every text once, and only entries still equal go on to
-// the next, instead of each comparison reading two texts. Sets first[i] for
-// i in (from, to) to whether entries[i] differs from entries[i - 1].
-void sortByPrefixes(std::vector<SortEntry>& entries, std::size_t from, std::size_t to,
-                    std::vector<char>& first) {
+// Sorts entries[from, to) a prefix of kPrefixUnits units at a time: each round
+// sets the prefix of every entry from `depth` on (`prefixAt`) and sorts them by
+// `less`; the entries whose exact prefix the group's first shares (`sameGroup`)
+// go one round deeper, and between the others the order is final. `boundary(j,
+// depth)` is told of each entry j that begins a new group in a round.
+template <class PrefixAt, class Less, class SameGroup, class Boundary>
+void sortInRounds(std::vector<SortEntry>& entries, std::size_t from, std::size_t to,
+                  const PrefixAt& prefixAt, const Less& less, const SameGroup& sameGroup,
+                  const Boundary& boundary) {
     struct Round {
         std::size_t from, to;
         qsizetype depth;
@@ -119,28 +122,43 @@ void sortByPrefixes(std::vector<SortEntry>& entries, std::size_t from, std::size
         const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(round.from);
         const auto end = entries.begin() + static_cast<std::ptrdiff_t>(round.to);
         for (auto entry = begin; entry != end; ++entry)
-            foldPrefix(*entry, round.depth);
-        // Ties in their original order, as a stable sort would leave them, but
-        // without its buffer of a copy of every entry.
-        std::sort(begin, end, [&](const SortEntry& a, const SortEntry& b) {
-            const int order = comparePrefixes(a, b, round.depth);
-            return order != 0 ? order < 0 : a.index < b.index;
-        });
-        // Entries with the same exact prefix go one round deeper; between the
-        // others the order is final. Equal texts have equal prefixes, so an
-        // entry differs from all of a group it is not in.
+            prefixAt(*entry, round.depth);
+        std::sort(begin, end,
+                  [&](const SortEntry& a, const SortEntry& b) { return less(a, b, round.depth); });
         for (std::size_t i = round.from; i < round.to;) {
             std::size_t j = i + 1;
             if (entries[i].exact == kPrefixUnits)
-                while (j < round.to && samePrefix(entries[i], entries[j]))
+                while (j < round.to && sameGroup(entries[i], entries[j]))
                     ++j;
             if (j - i > 1)
                 rounds.push_back({i, j, round.depth + kPrefixUnits});
             if (j < round.to)
-                first[j] = comparePrefixes(entries[j - 1], entries[j], round.depth) != 0;
+                boundary(j, round.depth);
             i = j;
         }
     }
+}
+
+// Sorts entries[from, to) stably in the C locale's order a prefix at a time:
+// each round reads every text once, and only entries still equal go on to
+// the next, instead of each comparison reading two texts. Sets first[i] for
+// i in (from, to) to whether entries[i] differs from entries[i - 1].
+void sortByPrefixes(std::vector<SortEntry>& entries, std::size_t from, std::size_t to,
+                    std::vector<char>& first) {
+    sortInRounds(
+        entries, from, to, foldPrefix,
+        // Ties in their original order, as a stable sort would leave them, but
+        // without its buffer of a copy of every entry.
+        [](const SortEntry& a, const SortEntry& b, qsizetype depth) {
+            const int order = comparePrefixes(a, b, depth);
+            return order != 0 ? order < 0 : a.index < b.index;
+        },
+        // Equal texts have equal prefixes, so an entry differs from all of a
+        // group it is not in.
+        samePrefix,
+        [&](std::size_t j, qsizetype depth) {
+            first[j] = comparePrefixes(entries[j - 1], entries[j], depth) != 0;
+        });
 }
 
 // Other locales: the collator's comparison reads both texts from their start,
@@ -187,38 +205,22 @@ void guessPrefix(SortEntry& entry, qsizetype depth, const AsciiRanks& ranks) {
 // time, stably.
 void sortByGuess(std::vector<SortEntry>& entries, std::size_t from, std::size_t to,
                  const AsciiRanks& ranks) {
-    struct Round {
-        std::size_t from, to;
-        qsizetype depth;
-    };
-    const auto compare = [](const SortEntry& a, const SortEntry& b) {
-        for (int word = 0; word < 2; ++word)
-            if (a.prefix[word] != b.prefix[word])
-                return a.prefix[word] < b.prefix[word];
-        if (a.exact != b.exact)
-            return a.exact < b.exact;
-        return a.index < b.index; // ties in their original order, without a stable sort's buffer
-    };
-    std::vector<Round> rounds{{from, to, 0}};
-    while (!rounds.empty()) {
-        const Round round = rounds.back();
-        rounds.pop_back();
-        const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(round.from);
-        const auto end = entries.begin() + static_cast<std::ptrdiff_t>(round.to);
-        for (auto entry = begin; entry != end; ++entry)
-            guessPrefix(*entry, round.depth, ranks);
-        std::sort(begin, end, compare);
-        for (std::size_t i = round.from; i < round.to;) {
-            std::size_t j = i + 1;
-            if (entries[i].exact == kPrefixUnits)
-                while (j < round.to && samePrefix(entries[i], entries[j]) &&
-                       entries[j].exact == kPrefixUnits)
-                    ++j;
-            if (j - i > 1)
-                rounds.push_back({i, j, round.depth + kPrefixUnits});
-            i = j;
-        }
-    }
+    sortInRounds(
+        entries, from, to,
+        [&](SortEntry& entry, qsizetype depth) { guessPrefix(entry, depth, ranks); },
+        [](const SortEntry& a, const SortEntry& b, qsizetype) {
+            for (int word = 0; word < 2; ++word)
+                if (a.prefix[word] != b.prefix[word])
+                    return a.prefix[word] < b.prefix[word];
+            if (a.exact != b.exact)
+                return a.exact < b.exact;
+            return a.index <
+                   b.index; // ties in their original order, without a stable sort's buffer
+        },
+        [](const SortEntry& a, const SortEntry& b) {
+            return samePrefix(a, b) && b.exact == kPrefixUnits;
+        },
+        [](std::size_t, qsizetype) {});
 }
 
 // Sorts entries[from, to) by `less`, a strict total order, merging the
