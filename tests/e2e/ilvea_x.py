@@ -169,6 +169,11 @@ class Ilvea:
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end within %d s" % timeout)
 
+    def wait_clean_exit(self, timeout=20):
+        """Waits for the program to end and checks that it ended well."""
+        code = self.wait_exit(timeout)
+        assert code == 0, "exit code %d; stderr:\n%s" % (code, self.stderr_text())
+
     def kill(self):
         if self.process and self.process.poll() is None:
             self.process.kill()
@@ -238,6 +243,12 @@ class Ilvea:
         subprocess.run(["xdotool", "type", "--delay", "40", text], check=True, timeout=30)
         wait_for("the typed text in the input box", lambda: self.your_message() == text)
         subprocess.run(["xdotool", "key", "Return"], check=True, timeout=10)
+
+
+    def ask(self, text, reply):
+        """Types a line and waits until the messages show `reply`."""
+        self.type_line(text)
+        wait_for("the reply", lambda: self.messages() == reply)
 
 
 def read_bytes(path):

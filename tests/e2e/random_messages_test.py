@@ -59,8 +59,7 @@ def test():
         assert all(t == reply or t in expected for t in seen), "unexpected texts: %s" % seen
 
         ilvea.choose("Exit")
-        code = ilvea.wait_exit()
-        assert code == 0, "exit code %d; stderr:\n%s" % (code, ilvea.stderr_text())
+        ilvea.wait_clean_exit()
         # Random messages are neither logged nor learnt: one line each for the turn.
         plain = reply.lower().rstrip(".")
         log_txt = read_bytes(os.path.join(ilvea.dir, "log.txt"))

@@ -28,13 +28,11 @@ def test():
         try:
             ilvea.start()
             ilvea.wait_for_greeting()
-            ilvea.type_line("Who are you")
-            wait_for("the reply", lambda: ilvea.messages() == "I am ilvea.")
+            ilvea.ask("Who are you", "I am ilvea.")
             log("reply shown:", ilvea.messages())
 
             ilvea.choose("Exit")
-            code = ilvea.wait_exit()
-            assert code == 0, "exit code %d; stderr:\n%s" % (code, ilvea.stderr_text())
+            ilvea.wait_clean_exit()
             memory = read_bytes(os.path.join(ilvea.dir, "memory.txt"))
             assert memory == original + b"who are you ~ i am ilvea\r\n", \
                 "memory.txt ends %r" % memory[-200:]

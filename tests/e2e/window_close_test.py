@@ -18,13 +18,11 @@ def chat_then_end(end):
     try:
         ilvea.start()
         ilvea.wait_for_greeting()
-        ilvea.type_line("Is the world flat")
-        wait_for("the reply", lambda: ilvea.messages() == "Of course not.")
+        ilvea.ask("Is the world flat", "Of course not.")
         wait_for("the input box to be emptied", lambda: ilvea.your_message() == "")
 
         end(ilvea)
-        code = ilvea.wait_exit()
-        assert code == 0, "exit code %d; stderr:\n%s" % (code, ilvea.stderr_text())
+        ilvea.wait_clean_exit()
 
         memory = read_bytes(os.path.join(ilvea.dir, "memory.txt"))
         fixture_memory = read_bytes(os.path.join(fixture, "memory.txt"))

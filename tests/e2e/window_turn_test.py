@@ -18,14 +18,12 @@ def test():
         assert not ilvea.is_checked("Random Messages"), "Random Messages checked at start"
         assert ilvea.is_checked("Speech"), "Speech not checked at start"
 
-        ilvea.type_line("Who are you")
-        wait_for("the reply", lambda: ilvea.messages() == "I am ilvea.")
+        ilvea.ask("Who are you", "I am ilvea.")
         wait_for("the input box to be emptied", lambda: ilvea.your_message() == "")
         log("reply shown:", ilvea.messages())
 
         ilvea.choose("Exit")
-        code = ilvea.wait_exit()
-        assert code == 0, "exit code %d; stderr:\n%s" % (code, ilvea.stderr_text())
+        ilvea.wait_clean_exit()
 
         log_txt = read_bytes(os.path.join(ilvea.dir, "log.txt"))
         assert log_txt == b"user input:=  Who are you   bots response:= i am ilvea\r\n", \
