@@ -63,6 +63,10 @@ constexpr double kLayoutShare = 0.6;
 // Threads a build runs on (the two halves of the records).
 constexpr double kBuildThreads = 2;
 
+// From this many records on, a build first makes the records' question hashes:
+// below it, the whole index is built about as fast as a scan.
+constexpr std::size_t kHashesFrom = 65536;
+
 } // namespace
 
 IndexBuild::~IndexBuild() {
@@ -70,7 +74,7 @@ IndexBuild::~IndexBuild() {
 }
 
 bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& kept) {
-    if (run_ && !run_->abandoned && run_->data == &data && run_->generation == data.generation())
+    if (isOf(data))
         return true;
     abandon();
     auto run = std::make_unique<Run>();
@@ -78,6 +82,7 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
     run->generation = data.generation();
     run->records = data.size();
     run->reading.store(kept && kept->stamp.records == data.size());
+    run->makingHashes.store(!run->reading.load() && data.size() >= kHashesFrom);
     run->started = std::chrono::steady_clock::now();
     if (kept)
         run->readingTakes = kept->reading;
@@ -96,6 +101,15 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
                 r->index = std::move(*read);
                 r->built = true;
             } else {
+                // At the priority of the turns, which wait for them.
+                if (r->makingHashes.load(std::memory_order_relaxed)) {
+                    const bool made = r->hashes.build(lines, r->stop);
+                    r->hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
+                    const std::lock_guard<std::mutex> lock(r->doneMutex);
+                    r->hashesReady.store(made, std::memory_order_release);
+                    r->makingHashes.store(made, std::memory_order_release);
+                    r->doneSignal.notify_all();
+                }
                 yieldToTurns();
                 r->built = r->index.build(lines, r->generation, *r);
             }
@@ -113,8 +127,7 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
 }
 
 std::optional<ScoreIndex> IndexBuild::take(const RecordList& data) {
-    if (!run_ || run_->abandoned || run_->data != &data || run_->generation != data.generation() ||
-        !run_->done.load(std::memory_order_acquire))
+    if (!isOf(data) || !run_->done.load(std::memory_order_acquire))
         return std::nullopt;
     finish(*run_);
     std::optional<ScoreIndex> index;
@@ -122,6 +135,29 @@ std::optional<ScoreIndex> IndexBuild::take(const RecordList& data) {
         index = std::move(run_->index);
     run_.reset();
     return index;
+}
+
+bool IndexBuild::isOf(const RecordList& data) const {
+    return run_ && !run_->abandoned && run_->data == &data && run_->generation == data.generation();
+}
+
+const QuestionHashes* IndexBuild::hashes(const RecordList& data) const {
+    if (!isOf(data) || !run_->hashesReady.load(std::memory_order_acquire))
+        return nullptr;
+    return &run_->hashes;
+}
+
+const QuestionHashes* IndexBuild::waitForHashes(const RecordList& data) {
+    if (!isOf(data))
+        return nullptr;
+    std::unique_lock<std::mutex> lock(run_->doneMutex);
+    run_->doneSignal.wait(lock, [&] {
+        return !run_->makingHashes.load(std::memory_order_acquire) ||
+               run_->hashesReady.load(std::memory_order_acquire) ||
+               run_->done.load(std::memory_order_acquire);
+    });
+    lock.unlock();
+    return hashes(data);
 }
 
 bool IndexBuild::Run::goOn() {
@@ -180,7 +216,8 @@ std::optional<std::chrono::nanoseconds> IndexBuild::timeLeft() const {
     const double whole = perRecord * records * (1 + kLayoutShare) / kBuildThreads +
                          nanos / words * secondThreadsWords;
     const double left =
-        whole - (static_cast<double>(spent.tv_sec) * 1e9 + static_cast<double>(spent.tv_nsec));
+        whole - (static_cast<double>(spent.tv_sec) * 1e9 + static_cast<double>(spent.tv_nsec)) +
+        static_cast<double>(run_->hashingNanos.load(std::memory_order_relaxed));
     // Past the time foreseen: how much longer it takes is anybody's guess.
     if (left <= 0)
         return std::nullopt;

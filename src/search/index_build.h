@@ -5,6 +5,7 @@
 // once it is handed over.
 
 #include "search/index_file.h"
+#include "search/question_hashes.h"
 #include "search/score_index.h"
 
 #include <atomic>
@@ -51,6 +52,13 @@ public:
     // Waits until the running build, if any, has finished or `longest` has
     // passed; whether it has finished.
     bool waitFor(std::chrono::nanoseconds longest);
+    // The question hashes of `data`'s content, made first by a build of a large
+    // memory, once they are there; they may lack the records appended since.
+    // They stay valid until the index is taken or the build let go.
+    const QuestionHashes* hashes(const RecordList& data) const;
+    // Waits for the question hashes of `data` while they are being made: that
+    // takes less than a scan would, which hashes every line too. Then as hashes().
+    const QuestionHashes* waitForHashes(const RecordList& data);
     // Whether the running build reads a kept index rather than indexing.
     bool isReading() const { return run_ && run_->reading.load(std::memory_order_acquire); }
     // How long the running build would still take with the processor to itself,
@@ -78,6 +86,12 @@ private:
         int turnsScanned = 0;
         std::atomic<bool> hurry{false};
         std::atomic<bool> done{false};
+        // The question hashes are being made, or are there.
+        std::atomic<bool> makingHashes{false};
+        std::atomic<bool> hashesReady{false};
+        QuestionHashes hashes;
+        // The processor time the build's thread spent on them.
+        std::atomic<std::int64_t> hashingNanos{0};
         std::mutex doneMutex;
         std::condition_variable doneSignal;
         // How far the build has gone: the records and words indexed, the
@@ -96,6 +110,7 @@ private:
         ScoreIndex index;
         std::thread thread;
     };
+    bool isOf(const RecordList& data) const;
     static void onStorageMoving(Run& run, bool contentStays);
     static void finish(Run& run);
     void abandon();

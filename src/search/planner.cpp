@@ -29,6 +29,7 @@ using scoring::Cursor;
 using scoring::scoreByScanning;
 using scoring::scoreByWordCounts;
 using scoring::scoreStream;
+using scoring::scoreThroughHashes;
 
 // What counting one word's bit table for 64 records costs, against testing one
 // record against one list, as measured on generated memories (about 11 to 5).
@@ -37,24 +38,39 @@ constexpr std::size_t kListCost = 5;
 
 } // namespace
 
-bool Planner::scanInstead(ScoreIndex& index, const RecordList& data) {
+Planner::Way Planner::chooseWay(ScoreIndex& index, const RecordList& data) {
     if (walk_ == Walk::Scan)
-        return true;
+        return Way::Scan;
+    if (walk_ == Walk::Hashes)
+        return Way::Hashes;
     if (walk_ != Walk::Automatic || index.isOf(data) || tookBuiltIndex(index, data))
-        return false;
+        return Way::Index;
     if (index.indexedCount() > 0)
         index = ScoreIndex(); // of content that is gone: its memory is better used by the build
     // Without a thread of its own the index is built in this turn.
     if (!build_.start(data))
-        return false;
+        return Way::Index;
+    if (build_.waitForHashes(data)) {
+        build_.turnScanned();
+        return Way::Hashes;
+    }
     // A build nearly done is waited for, when that looks quicker than a scan; but
     // only for as long as a scan would take, for the look may be wrong (a disk
     // slower than it was during the load, say).
     if (waitingIsQuicker(data.size()) && build_.waitFor(scanTime(data.size())) &&
         tookBuiltIndex(index, data))
-        return false;
+        return Way::Index;
     build_.turnScanned();
-    return true;
+    return Way::Scan;
+}
+
+const QuestionHashes& Planner::ownHashes(const RecordList& data) {
+    if (ownHashesOf_ != data.generation()) {
+        const std::atomic<bool> never{false};
+        ownHashes_.build(data.span(), never);
+        ownHashesOf_ = data.generation();
+    }
+    return ownHashes_;
 }
 
 bool Planner::tookBuiltIndex(ScoreIndex& index, const RecordList& data) {
@@ -124,12 +140,16 @@ void Planner::score(ScoreIndex& index, const RecordList& data, const Query& quer
                     std::uint32_t first, std::uint32_t end, BestRecords& best) {
     // Decided, and the index brought up to date, on every turn, even one with no
     // records to score: what the next turn does depends on it.
-    const bool scan = scanInstead(index, data);
-    if (!scan)
+    const Way way = chooseWay(index, data);
+    if (way == Way::Index)
         index.sync(data);
     if (end <= first)
         return;
-    if (scan) {
+    if (way == Way::Hashes) {
+        const QuestionHashes* hashes =
+            walk_ == Walk::Hashes ? &ownHashes(data) : build_.hashes(data);
+        scoreThroughHashes(data, *hashes, query, first, end, best);
+    } else if (way == Way::Scan) {
         const auto started = std::chrono::steady_clock::now();
         scoreByScanning(data, query, first, end, best);
         // Only a scan long enough to time tells what one costs.
@@ -240,7 +260,8 @@ void Planner::scoreThroughIndex(ScoreIndex& index, const RecordList& data, const
         break;
     }
     case Walk::RecordLists:
-    case Walk::Scan: // never here: a scan does without the index
+    case Walk::Scan: // never here: these do without the index
+    case Walk::Hashes:
         break;
     case Walk::WordCounts:
         count = countingWorks;

@@ -22,8 +22,9 @@ class Planner {
 public:
     // How a turn goes through the records that can win. Automatic picks the
     // cheapest for each turn; the others are there so that tests can hold them
-    // all to the same results. Scan goes over every record without the index.
-    enum class Walk { Automatic, RecordLists, WordCounts, Scan };
+    // all to the same results. Scan goes over every record without the index;
+    // Hashes through the records' question hashes, made in the turn if need be.
+    enum class Walk { Automatic, RecordLists, WordCounts, Scan, Hashes };
     void setWalk(Walk walk) { walk_ = walk; }
     Walk walk() const { return walk_; }
 
@@ -52,10 +53,14 @@ public:
     void dropIndex(ScoreIndex& index);
 
 private:
-    // Whether a turn over `data` scans its records instead of using the index.
-    // Automatic turns scan until the index of the content, built aside, is
-    // ready, and then take it over.
-    bool scanInstead(ScoreIndex& index, const RecordList& data);
+    // How a turn over `data` goes through its records: through the index, the
+    // question hashes, or by scanning them. Automatic turns use the hashes made
+    // first by the build aside (scanning while there are none) until the index,
+    // built aside, is ready, and then take it over.
+    enum class Way { Index, Hashes, Scan };
+    Way chooseWay(ScoreIndex& index, const RecordList& data);
+    // The question hashes of `data` for a Hashes walk, made now when need be.
+    const QuestionHashes& ownHashes(const RecordList& data);
 
     void scoreThroughIndex(ScoreIndex& index, const RecordList& data, const Query& query,
                            std::uint32_t first, std::uint32_t end, BestRecords& best);
@@ -72,6 +77,9 @@ private:
     IndexBuild build_;
     // What the last long scan took a record, in wall time; 0 before one was timed.
     double scanNanosPerRecord_ = 0;
+    // A Hashes walk's question hashes, and the content they are of.
+    QuestionHashes ownHashes_;
+    std::optional<std::uint64_t> ownHashesOf_;
     // A padded copy of a line, when the subject needs one to be looked for.
     std::string padded_;
 };

@@ -1,12 +1,14 @@
 #include "search/scan_walk.h"
 
 #include "knowledge/record_list.h"
+#include "search/question_hashes.h"
 #include "search/record_shape.h"
 #include "search/score_rule.h"
 #include "search/token_table.h"
 #include "search/two_halves.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -99,7 +101,7 @@ public:
             best.consider(record, score(record));
     }
 
-private:
+    // The record's score, from its line. Records are to be asked in ascending order.
     std::int32_t score(std::uint32_t record) {
         const std::string_view line = data_.at(record);
         const std::size_t length = questionLengthOf(line);
@@ -119,6 +121,7 @@ private:
         return score + score_rule::lengthPenalty(inputLength_, static_cast<std::uint32_t>(length));
     }
 
+private:
     const RecordList& data_;
     const std::vector<WordPoints>& words_;
     const WordSet set_;
@@ -128,7 +131,165 @@ private:
     std::string padded_;
 };
 
+// What the input's words give a record holding a word of a given hash: the
+// points of every input word of that hash, so never less than the record gains.
+class PointsByHash {
+public:
+    explicit PointsByHash(const std::vector<WordPoints>& words) : points_(1u << 16, 0) {
+        for (const WordPoints& w : words) {
+            const std::uint16_t hash = QuestionHashes::hashOf(w.word);
+            present_[hash >> 6] |= std::uint64_t{1} << (hash & 63);
+            points_[hash] += std::max(w.points, 0);
+        }
+    }
+
+    // Most words are none of the input's: a small table, in the nearest cache, says so.
+    bool isAnyOf(std::uint16_t hash) const { return (present_[hash >> 6] >> (hash & 63)) & 1; }
+    std::int32_t of(std::uint16_t hash) const { return isAnyOf(hash) ? points_[hash] : 0; }
+
+private:
+    std::array<std::uint64_t, (1u << 16) / 64> present_{};
+    std::vector<std::int32_t> points_;
+};
+
+// Bounds each record's score from its question hashes, length and flags, and
+// scores on its line only a record whose bound reaches the best score so far:
+// one that falls short could not change what the scan finds.
+class HashWalk {
+public:
+    HashWalk(const RecordList& data, const Query& query, const PointsByHash& points)
+        : scanner_(data, query), points_(points) {
+        for (std::size_t code = 0; code < penalty_.size(); ++code)
+            penalty_[code] =
+                score_rule::lengthPenalty(query.inputLength, static_cast<std::uint32_t>(code));
+        // A longer question than the code tells escapes the penalty only near an input that long.
+        penalty_[QuestionHashes::kLongQuestion] =
+            query.inputLength + 1 < QuestionHashes::kLongQuestion ? score_rule::kLengthPenalty : 0;
+        // A subject holding ".sbj" stands only in lines that hold it too.
+        const std::string_view subject(query.subject);
+        const bool needsEnding =
+            subject.find(".sbj") != std::string_view::npos && !touchesPadding(subject);
+        for (std::uint8_t flags = 0; flags < bonus_.size(); ++flags) {
+            std::int32_t bonus = 0;
+            if (flags & QuestionHashes::kHasMarker)
+                bonus += score_rule::kMarkerBonus;
+            if (!subject.empty() && (!needsEnding || (flags & QuestionHashes::kHasSubjectEnding)))
+                bonus += score_rule::kFullSubjectBonus;
+            bonus_[flags] = bonus;
+            mostBonus_ = std::max(mostBonus_, bonus);
+        }
+    }
+
+    // Walks the records [first, end) of `part` in ascending order. Only a
+    // record holding a word of the input's hashes, or a flag, can reach a score
+    // of 1: the hashes are gone through for the first, and the flagged records
+    // merged in.
+    void walk(const QuestionHashes::Part& part, std::size_t first, std::size_t end,
+              BestRecords& best) {
+        part_ = &part;
+        best_ = &best;
+        std::size_t k = first - part.first;
+        const std::size_t endK = end - part.first;
+        flagged_ = std::lower_bound(part.flagged.begin(), part.flagged.end(), k);
+        flaggedEnd_ = std::lower_bound(flagged_, part.flagged.end(), endK);
+        readTheLine_ = std::lower_bound(part.readTheLine.begin(), part.readTheLine.end(), k);
+        readTheLineEnd_ = std::lower_bound(readTheLine_, part.readTheLine.end(), endK);
+        const std::uint16_t* const hashes = part.hashes.data();
+        const std::uint32_t* const ends = part.ends.data();
+        const std::size_t last = part.hashesOf(endK);
+        for (std::size_t at = part.hashesOf(k); at < last; ++at) {
+            if (!points_.isAnyOf(hashes[at]))
+                continue;
+            // The record the hash belongs to: the next one ending after it.
+            if (ends[k] <= at) {
+                std::size_t step = 1;
+                while (k + step < endK && ends[k + step] <= at)
+                    step *= 2;
+                k = static_cast<std::size_t>(
+                    std::upper_bound(ends + k + step / 2, ends + std::min(k + step, endK), at) -
+                    ends);
+            }
+            std::int32_t words = 0;
+            for (; at < ends[k]; ++at)
+                words += points_.of(hashes[at]);
+            --at;
+            mergeUpTo(k);
+            if (flagged_ != flaggedEnd_ && *flagged_ == k)
+                ++flagged_;
+            consider(k, words);
+            ++k;
+        }
+        mergeUpTo(endK);
+    }
+
+private:
+    // Considers the flagged records, and those whose line is to be read, below `k`.
+    void mergeUpTo(std::size_t k) {
+        for (;;) {
+            // A flagged record without a word of the input gains only its bonuses,
+            // and once the best score is above every bonus none will do.
+            if (best_->best > mostBonus_)
+                flagged_ = flaggedEnd_;
+            const std::size_t flagged = flagged_ != flaggedEnd_ ? *flagged_ : SIZE_MAX;
+            const std::size_t read = readTheLine_ != readTheLineEnd_ ? *readTheLine_ : SIZE_MAX;
+            const std::size_t next = std::min(flagged, read);
+            if (next >= k)
+                return;
+            if (next == flagged)
+                ++flagged_;
+            if (next == read) {
+                ++readTheLine_;
+                const auto record = static_cast<std::uint32_t>(part_->first + next);
+                best_->consider(record, scanner_.score(record));
+            } else {
+                consider(next, 0);
+            }
+        }
+    }
+
+    // Scores record k on its line when its bound with `words` points reaches the best.
+    void consider(std::size_t k, std::int32_t words) {
+        if (words + bonus_[part_->flags[k] & 3] + penalty_[part_->lengthCodes[k]] < best_->best)
+            return;
+        const auto record = static_cast<std::uint32_t>(part_->first + k);
+        best_->consider(record, scanner_.score(record));
+    }
+
+    Scanner scanner_;
+    const PointsByHash& points_;
+    std::int32_t mostBonus_ = 0;
+    const QuestionHashes::Part* part_ = nullptr;
+    BestRecords* best_ = nullptr;
+    LargeVector<std::uint32_t>::const_iterator flagged_, flaggedEnd_;
+    std::vector<std::uint32_t>::const_iterator readTheLine_, readTheLineEnd_;
+    std::array<std::int32_t, 256> penalty_{};
+    std::array<std::int32_t, 4> bonus_{};
+};
+
 } // namespace
+
+void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, const Query& query,
+                        std::uint32_t first, std::uint32_t end, BestRecords& best) {
+    const auto hashedEnd = static_cast<std::uint32_t>(std::min<std::size_t>(end, hashes.size()));
+    if (first < hashedEnd) {
+        const PointsByHash points(query.words);
+        // Each half looks only for records that reach the best score so far: one
+        // below it would not be kept anyway.
+        BestRecords halves[2];
+        halves[0].best = halves[1].best = best.best;
+        inTwoHalves(first, hashedEnd, [&](std::size_t from, std::size_t to, std::size_t half) {
+            HashWalk walk(data, query, points);
+            for (const QuestionHashes::Part& part : hashes.parts())
+                if (std::max(from, part.first) < std::min(to, part.end))
+                    walk.walk(part, std::max(from, part.first), std::min(to, part.end),
+                              halves[half]);
+        });
+        best.absorb(halves[0]);
+        best.absorb(halves[1]);
+    }
+    // Records learnt since the hashes were made.
+    scoreByScanning(data, query, std::max(first, hashedEnd), end, best);
+}
 
 void scoreByScanning(const RecordList& data, const Query& query, std::uint32_t first,
                      std::uint32_t end, BestRecords& best) {

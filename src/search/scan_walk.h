@@ -7,8 +7,9 @@
 #include <cstdint>
 
 namespace ilvea {
+class QuestionHashes;
 class RecordList;
-}
+} // namespace ilvea
 
 namespace ilvea::scoring {
 
@@ -18,5 +19,11 @@ namespace ilvea::scoring {
 // load, when building the index would cost more than the turn.
 void scoreByScanning(const RecordList& data, const Query& query, std::uint32_t first,
                      std::uint32_t end, BestRecords& best);
+
+// The same results through the records' question hashes: only the records whose
+// bound from their hashes reaches the best score so far are scored on their
+// lines. Records beyond those hashed are scanned.
+void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, const Query& query,
+                        std::uint32_t first, std::uint32_t end, BestRecords& best);
 
 } // namespace ilvea::scoring

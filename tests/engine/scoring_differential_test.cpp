@@ -29,6 +29,8 @@ static std::string nameOf(Planner::Walk walk) {
         return "WordCounts";
     case Planner::Walk::Scan:
         return "Scan";
+    case Planner::Walk::Hashes:
+        return "Hashes";
     }
     return "Unknown";
 }
@@ -137,7 +139,8 @@ std::string walkName(const testing::TestParamInfo<Planner::Walk>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
                          testing::Values(Planner::Walk::Automatic, Planner::Walk::RecordLists,
-                                         Planner::Walk::WordCounts, Planner::Walk::Scan),
+                                         Planner::Walk::WordCounts, Planner::Walk::Scan,
+                                         Planner::Walk::Hashes),
                          walkName);
 
 TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {

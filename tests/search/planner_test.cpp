@@ -51,6 +51,8 @@ std::string nameOf(Planner::Walk walk) {
         return "WordCounts";
     case Planner::Walk::Scan:
         return "Scan";
+    case Planner::Walk::Hashes:
+        return "Hashes";
     }
     return "Unknown";
 }
@@ -59,7 +61,8 @@ class PlannerWalks : public testing::TestWithParam<Planner::Walk> {};
 
 INSTANTIATE_TEST_SUITE_P(Walks, PlannerWalks,
                          testing::Values(Planner::Walk::Automatic, Planner::Walk::RecordLists,
-                                         Planner::Walk::WordCounts, Planner::Walk::Scan),
+                                         Planner::Walk::WordCounts, Planner::Walk::Scan,
+                                         Planner::Walk::Hashes),
                          [](const testing::TestParamInfo<Planner::Walk>& info) {
                              return nameOf(info.param);
                          });

@@ -1,0 +1,106 @@
+#include "search/question_hashes.h"
+
+#include "search/record_shape.h"
+#include "search/token_table.h"
+#include "search/two_halves.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ilvea {
+
+namespace {
+
+// Found through its rare last letter: far cheaper than a search for ".sbj".
+bool holdsSubjectEnding(std::string_view line) {
+    const char* const base = line.data();
+    for (std::size_t at = 3; at < line.size(); ++at) {
+        const void* hit = std::memchr(base + at, 'j', line.size() - at);
+        if (!hit)
+            return false;
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (std::memcmp(base + at - 3, ".sb", 3) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Hashes the records [first, end) into `part`; false once `stop` is set.
+bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, std::size_t end,
+               const std::atomic<bool>& stop, std::atomic<std::size_t>* done) {
+    part.first = first;
+    part.end = end;
+    const std::size_t records = end - first;
+    part.ends.reserve(records);
+    part.lengthCodes.reserve(records);
+    part.flags.reserve(records);
+    // Room for about as many words as generated memories have, per record.
+    part.hashes.reserve(records * 8);
+    constexpr std::size_t kStopCheckEvery = 4096;
+    for (std::size_t record = first; record < end; ++record) {
+        const std::size_t k = record - first;
+        if (k % kStopCheckEvery == 0) {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            if (done && k > 0)
+                done->fetch_add(kStopCheckEvery, std::memory_order_relaxed);
+        }
+        const std::string_view line = lines.at(record);
+        const std::size_t length = questionLengthOf(line);
+        part.lengthCodes.push_back(static_cast<std::uint8_t>(
+            std::min<std::size_t>(length, QuestionHashes::kLongQuestion)));
+        const std::size_t start = part.hashes.size();
+        forEachQuestionWord(line, length, [&](std::string_view word) {
+            const std::uint16_t hash = QuestionHashes::hashOf(word);
+            // A word the question holds twice counts once, and so does its hash.
+            for (std::size_t at = start; at < part.hashes.size(); ++at)
+                if (part.hashes[at] == hash)
+                    return;
+            part.hashes.push_back(hash);
+        });
+        if (part.hashes.size() - start > QuestionHashes::kMostWords) {
+            part.hashes.resize(start);
+            part.readTheLine.push_back(static_cast<std::uint32_t>(k));
+        }
+        part.ends.push_back(static_cast<std::uint32_t>(part.hashes.size()));
+        std::uint8_t flags = 0;
+        if (containsMarker(line))
+            flags |= QuestionHashes::kHasMarker;
+        if (holdsSubjectEnding(line))
+            flags |= QuestionHashes::kHasSubjectEnding;
+        part.flags.push_back(flags);
+        if (flags != 0)
+            part.flagged.push_back(static_cast<std::uint32_t>(k));
+    }
+    if (done)
+        done->fetch_add(records % kStopCheckEvery, std::memory_order_relaxed);
+    return true;
+}
+
+} // namespace
+
+std::uint16_t QuestionHashes::hashOf(std::string_view word) {
+    return static_cast<std::uint16_t>(hashToken(word) >> 48);
+}
+
+bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop,
+                           std::atomic<std::size_t>* done) {
+    parts_.clear();
+    size_ = 0;
+    Part halves[2];
+    std::atomic<bool> stopped{false};
+    const bool split =
+        inTwoHalves(0, lines.size(), [&](std::size_t from, std::size_t to, std::size_t half) {
+            if (!hashRange(halves[half], lines, from, to, stop, done))
+                stopped.store(true, std::memory_order_relaxed);
+        });
+    if (stopped.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed))
+        return false;
+    parts_.push_back(std::move(halves[0]));
+    if (split)
+        parts_.push_back(std::move(halves[1]));
+    size_ = lines.size();
+    return true;
+}
+
+} // namespace ilvea

@@ -1,0 +1,64 @@
+#pragma once
+// A light index of the records, made in a fraction of the score index's time so
+// that the turns after a load need not scan while the score index is built.
+//
+// It holds, per record, a 16-bit hash of each distinct word of its question
+// text, its question length (one byte, as the score index has it) and whether
+// its line holds "$v" or ".sbj". From these a walk bounds each record's score
+// from above without reading the line, and scores on the line only the records
+// whose bound reaches the best score so far: the results of a scan, at a
+// fraction of its cost.
+
+#include "knowledge/record_list.h"
+#include "search/large_vector.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace ilvea {
+
+class QuestionHashes {
+public:
+    // A record with more distinct words than this keeps no hashes: its line is read.
+    static constexpr std::size_t kMostWords = 254;
+    // Its question length from here on is kept as this.
+    static constexpr std::uint8_t kLongQuestion = 255;
+    enum Flag : std::uint8_t { kHasMarker = 1, kHasSubjectEnding = 2 };
+
+    static std::uint16_t hashOf(std::string_view word);
+
+    // Hashes `lines`, large runs in two halves at once. Gives up, returning
+    // false and holding nothing, once `stop` is set; `done` counts the records
+    // hashed so far when given.
+    bool build(RecordSpan lines, const std::atomic<bool>& stop,
+               std::atomic<std::size_t>* done = nullptr);
+
+    // How many records, from the first on, are hashed.
+    std::size_t size() const { return size_; }
+
+    // The records [first, end) of one stretch hashed at once; k counts from first.
+    struct Part {
+        std::size_t first = 0;
+        std::size_t end = 0;
+        // Record k's hashes are hashes[ends[k - 1], ends[k]) (from 0 for the first).
+        LargeVector<std::uint16_t> hashes;
+        LargeVector<std::uint32_t> ends;
+        LargeVector<std::uint8_t> lengthCodes;
+        LargeVector<std::uint8_t> flags;
+        // The records (k) with a flag, and those whose line is to be read.
+        LargeVector<std::uint32_t> flagged;
+        std::vector<std::uint32_t> readTheLine;
+
+        std::size_t hashesOf(std::size_t k) const { return k == 0 ? 0 : ends[k - 1]; }
+    };
+    const std::vector<Part>& parts() const { return parts_; }
+
+private:
+    std::vector<Part> parts_;
+    std::size_t size_ = 0;
+};
+
+} // namespace ilvea

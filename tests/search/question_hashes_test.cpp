@@ -1,0 +1,164 @@
+// The walk through the records' question hashes bounds scores from above and
+// reads a line only when its bound reaches the best score: it must find exactly
+// what the scan finds, also where a bound is far above the score (a word of
+// another word's hash, a word held twice) or where the hashes say little (very
+// long questions, lines with too many words, subjects found anywhere).
+
+#include "knowledge/record_list.h"
+#include "search/index_build.h"
+#include "search/planner.h"
+#include "search/question_hashes.h"
+#include "search/score_index.h"
+#include "search/score_rule.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ilvea {
+namespace {
+
+// A word other than `word` with the same question hash.
+std::string sameHashAs(const std::string& word) {
+    for (int k = 0;; ++k) {
+        std::string other = "w" + std::to_string(k);
+        if (QuestionHashes::hashOf(other) == QuestionHashes::hashOf(word))
+            return other;
+    }
+}
+
+std::string repeated(const std::string& word, int times) {
+    std::string out;
+    for (int k = 0; k < times; ++k)
+        out += (k ? " " : "") + word + std::to_string(k);
+    return out;
+}
+
+// Enough records for two parts; the interesting ones sit around the middle and
+// near the ends, between lines of filler.
+RecordList trickyMemory(const std::string& collider) {
+    const std::string longQuestion = repeated("long", 60); // far beyond 255 bytes
+    const std::vector<std::string> tricky = {
+        collider + " pear ~ shares apple's hash only",
+        collider + " " + collider + " pear ~ twice, still one word",
+        "apple pear ~ the real one",
+        "apple apple ~ held twice",
+        "pear $v ~ marked",
+        "plum s=bio.sbj ~ with a subject",
+        "plum ~ about bio and more",
+        "s=bio.sbj apple ~ subject first",
+        repeated("many", 300) + " apple ~ too many words to hash",
+        longQuestion + " ~ a long question",
+        longQuestion + "x ~ a byte longer",
+        "~ no question at all",
+    };
+    RecordList data;
+    constexpr std::size_t kRecords = 120000;
+    for (std::size_t k = 0; k < kRecords; ++k) {
+        if (k % 20011 < tricky.size())
+            data.append(tricky[k % 20011]);
+        else if (k % 20011 == 50)
+            data.append(collider + " ~ alone");
+        else
+            data.append("filler " + std::to_string(k % 5000) + " words ~ nothing");
+    }
+    return data;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string subject;
+    std::size_t inputLength;
+};
+
+BestRecords scoreWith(Planner::Walk walk, const RecordList& data, const Query& query,
+                      std::uint32_t first, std::uint32_t end) {
+    ScoreIndex unused;
+    Planner planner;
+    planner.setWalk(walk);
+    BestRecords best;
+    planner.score(unused, data, query, first, end, best);
+    return best;
+}
+
+TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
+    const std::string collider = sameHashAs("apple");
+    const std::string longQuestion = repeated("long", 60);
+    const std::vector<Case> cases = {
+        {"word", {"apple"}, "", 7},
+        {"word and its hash twin", {"apple", collider}, "", 12},
+        {"only the twin", {collider}, "", 8},
+        {"common with rare", {"pear", "apple"}, "", 12},
+        {"subject with .sbj", {"plum"}, "s=bio.sbj", 6},
+        {"subject found anywhere", {"plum"}, "bio", 6},
+        {"subject at the padding", {"plum"}, " s=bio.sbj", 6},
+        {"bonuses only", {"nowhere"}, "s=bio.sbj", 9},
+        {"long question", {"long0", "long1"}, "", longQuestion.size() + 2},
+        {"a byte longer", {"long0"}, "", longQuestion.size() + 4},
+        {"too many words", {"many3", "apple"}, "", 3000},
+        {"nothing matches", {"zzz"}, "", 5},
+    };
+    RecordList data = trickyMemory(collider);
+    const auto n = static_cast<std::uint32_t>(data.size());
+    for (const Case& c : cases) {
+        Query query;
+        for (const std::string& word : c.words)
+            query.words.push_back({word, score_rule::kPointsPerWord});
+        query.subject = c.subject;
+        query.inputLength = c.inputLength;
+        for (const auto& [first, end] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                 {0, n}, {5, n}, {n / 2 - 3, n / 2 + 20050}, {40020, 40025}}) {
+            const BestRecords scanned = scoreWith(Planner::Walk::Scan, data, query, first, end);
+            const BestRecords hashed = scoreWith(Planner::Walk::Hashes, data, query, first, end);
+            EXPECT_EQ(hashed.best, scanned.best) << c.name << " [" << first << ", " << end << ")";
+            EXPECT_EQ(hashed.records, scanned.records)
+                << c.name << " [" << first << ", " << end << ")";
+        }
+    }
+}
+
+TEST(QuestionHashes, RecordsLearntAfterTheHashesAreScanned) {
+    const std::string collider = sameHashAs("apple");
+    RecordList data = trickyMemory(collider);
+    Query query;
+    query.words.push_back({"apple", score_rule::kPointsPerWord});
+    query.inputLength = 7;
+    ScoreIndex unused;
+    Planner planner;
+    planner.setWalk(Planner::Walk::Hashes);
+    BestRecords before;
+    planner.score(unused, data, query, 0, static_cast<std::uint32_t>(data.size()), before);
+    data.append("apple ~ learnt");
+    data.append(collider + " ~ learnt too");
+    BestRecords after;
+    const auto n = static_cast<std::uint32_t>(data.size());
+    planner.score(unused, data, query, 0, n, after);
+    const BestRecords scanned = scoreWith(Planner::Walk::Scan, data, query, 0, n);
+    EXPECT_EQ(after.best, scanned.best);
+    EXPECT_EQ(after.records, scanned.records);
+    EXPECT_EQ(after.records.back(), n - 2);
+}
+
+// A build of a large memory makes the hashes first, and a turn may wait for
+// them; a small memory's build makes none, so nothing waits.
+TEST(QuestionHashes, ABuildMakesThemFirstForALargeMemoryOnly) {
+    const RecordList large = trickyMemory(sameHashAs("apple"));
+    IndexBuild build;
+    ASSERT_TRUE(build.start(large));
+    const QuestionHashes* hashes = build.waitForHashes(large);
+    ASSERT_NE(hashes, nullptr);
+    EXPECT_EQ(hashes->size(), large.size());
+    const RecordList copy = large; // another content
+    EXPECT_EQ(build.hashes(copy), nullptr);
+
+    RecordList small;
+    small.append("apple ~ one");
+    IndexBuild smallBuild;
+    ASSERT_TRUE(smallBuild.start(small));
+    EXPECT_EQ(smallBuild.waitForHashes(small), nullptr);
+}
+
+} // namespace
+} // namespace ilvea
