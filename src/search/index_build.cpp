@@ -28,14 +28,13 @@ void yieldToTurns() {
 #endif
 }
 
-// When turns keep coming, the build takes a share after all (a lower one than
-// the turns'): otherwise those turns would all scan.
-void takeAShare() {
+// When turns keep coming, the build takes a share after all, at `niceness`:
+// otherwise none of those turns would ever have the index.
+void takeAShare(int niceness) {
 #if defined(__linux__)
     sched_param none{};
     pthread_setschedparam(pthread_self(), SCHED_OTHER, &none);
-    constexpr int kNiceness = 10;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
 #endif
 }
 
@@ -161,9 +160,10 @@ const QuestionHashes* IndexBuild::waitForHashes(const RecordList& data) {
 }
 
 bool IndexBuild::Run::goOn() {
-    if (hurry.load(std::memory_order_relaxed) && !tookAShare) {
+    if (const int niceness = hurry.load(std::memory_order_relaxed);
+        niceness != kNoHurry && !tookAShare) {
         tookAShare = true;
-        takeAShare();
+        takeAShare(niceness);
     }
     return !stop.load(std::memory_order_relaxed);
 }
@@ -232,10 +232,16 @@ bool IndexBuild::waitFor(std::chrono::nanoseconds longest) {
                                      [&] { return run_->done.load(std::memory_order_acquire); });
 }
 
-void IndexBuild::turnScanned() {
+void IndexBuild::turnScanned(bool throughHashes) {
     constexpr int kFullSpeedScans = 2;
+    // Turns through the hashes take a few milliseconds, and the sooner the
+    // index is there the fewer of them there are: the build gets an equal
+    // share. Turns that scan take far longer; the build's share then is small,
+    // or each of them would take longer still.
+    constexpr int kBesideHashes = 0;
+    constexpr int kBesideScans = 10;
     if (run_ && ++run_->turnsScanned > kFullSpeedScans)
-        run_->hurry.store(true, std::memory_order_relaxed);
+        run_->hurry.store(throughHashes ? kBesideHashes : kBesideScans, std::memory_order_relaxed);
 }
 
 void IndexBuild::wait() {

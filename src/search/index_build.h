@@ -65,10 +65,11 @@ public:
     // judged by how fast it has gone so far; none before it has gone far enough
     // to tell, or when there is no build.
     std::optional<std::chrono::nanoseconds> timeLeft() const;
-    // A turn scanned while the build ran. The build runs only on processor time
-    // that nothing else wants for the first two such turns; when more keep
-    // coming, it takes a share of it, or those turns would all scan.
-    void turnScanned();
+    // A turn scanned, or walked the hashes, while the build ran. The build runs
+    // only on processor time that nothing else wants for the first two such
+    // turns; when more keep coming, it takes a share of it, or those turns would
+    // never have the index.
+    void turnScanned(bool throughHashes = false);
 
 private:
     // Stays where it is while the build is moved: the list's guard points to it.
@@ -84,7 +85,9 @@ private:
         bool abandoned = false;
         std::atomic<bool> stop{false};
         int turnsScanned = 0;
-        std::atomic<bool> hurry{false};
+        // The niceness the build is to take a share at, once turns keep coming.
+        static constexpr int kNoHurry = -100;
+        std::atomic<int> hurry{kNoHurry};
         std::atomic<bool> done{false};
         // The question hashes are being made, or are there.
         std::atomic<bool> makingHashes{false};

@@ -51,7 +51,7 @@ Planner::Way Planner::chooseWay(ScoreIndex& index, const RecordList& data) {
     if (!build_.start(data))
         return Way::Index;
     if (build_.waitForHashes(data)) {
-        build_.turnScanned();
+        build_.turnScanned(true);
         return Way::Hashes;
     }
     // A build nearly done is waited for, when that looks quicker than a scan; but
