@@ -149,14 +149,28 @@ const QuestionHashes* IndexBuild::hashes(const RecordList& data) const {
 const QuestionHashes* IndexBuild::waitForHashes(const RecordList& data) {
     if (!isOf(data))
         return nullptr;
-    std::unique_lock<std::mutex> lock(run_->doneMutex);
-    run_->doneSignal.wait(lock, [&] {
+    waitForHashesAtMost(std::chrono::nanoseconds::max());
+    return hashes(data);
+}
+
+bool IndexBuild::isMakingHashes() const {
+    return run_ && !run_->abandoned && run_->makingHashes.load(std::memory_order_acquire) &&
+           !run_->hashesReady.load(std::memory_order_acquire);
+}
+
+void IndexBuild::waitForHashesAtMost(std::chrono::nanoseconds longest) {
+    if (!run_)
+        return;
+    const auto made = [&] {
         return !run_->makingHashes.load(std::memory_order_acquire) ||
                run_->hashesReady.load(std::memory_order_acquire) ||
                run_->done.load(std::memory_order_acquire);
-    });
-    lock.unlock();
-    return hashes(data);
+    };
+    std::unique_lock<std::mutex> lock(run_->doneMutex);
+    if (longest == std::chrono::nanoseconds::max())
+        run_->doneSignal.wait(lock, made);
+    else
+        run_->doneSignal.wait_for(lock, longest, made);
 }
 
 bool IndexBuild::Run::goOn() {

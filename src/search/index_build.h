@@ -59,6 +59,11 @@ public:
     // Waits for the question hashes of `data` while they are being made: that
     // takes less than a scan would, which hashes every line too. Then as hashes().
     const QuestionHashes* waitForHashes(const RecordList& data);
+    // Whether the running build is making the question hashes now.
+    bool isMakingHashes() const;
+    // Waits until the running build has made its question hashes (or given them
+    // up, or finished), or `longest` has passed.
+    void waitForHashesAtMost(std::chrono::nanoseconds longest);
     // Whether the running build reads a kept index rather than indexing.
     bool isReading() const { return run_ && run_->reading.load(std::memory_order_acquire); }
     // How long the running build would still take with the processor to itself,

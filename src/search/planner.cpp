@@ -100,11 +100,22 @@ bool Planner::waitingIsQuicker(std::size_t records) const {
 }
 
 void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
-    // As long again as the load took, up to a tenth of a second for a build and
-    // a quarter for a kept index being read (reading it takes about as long as
-    // the load): a greeting that late goes unnoticed, and the first turn is
-    // more often spared a scan. A slow load is not doubled by much.
     using std::chrono::milliseconds;
+    // The question hashes of a large memory take about as long as a scan, and
+    // the first turn waits for them: after a long load the greeting takes half
+    // as long again, at most 0.4 s, so that neither it nor the first turn comes
+    // much later than the other; after a short one, as long again.
+    if (build_.isMakingHashes()) {
+        const std::chrono::nanoseconds halfTheLoad = std::max<std::chrono::nanoseconds>(
+            loading / 2, std::min<std::chrono::nanoseconds>(loading, milliseconds(100)));
+        build_.waitForHashesAtMost(
+            std::min<std::chrono::nanoseconds>(halfTheLoad, milliseconds(400)));
+        return;
+    }
+    // Else as long again as the load took, up to a tenth of a second for a
+    // build and a quarter for a kept index being read (reading it takes about
+    // as long as the load): a greeting that late goes unnoticed, and the first
+    // turn is more often spared a scan. A slow load is not doubled by much.
     build_.waitFor(std::min<std::chrono::nanoseconds>(
         loading, build_.isReading() ? milliseconds(250) : milliseconds(100)));
 }

@@ -49,19 +49,25 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
         const std::size_t length = questionLengthOf(line);
         part.lengthCodes.push_back(static_cast<std::uint8_t>(
             std::min<std::size_t>(length, QuestionHashes::kLongQuestion)));
-        const std::size_t start = part.hashes.size();
+        // Gathered on the side first: a line of too many words keeps none.
+        std::uint16_t words[QuestionHashes::kMostWords];
+        std::size_t count = 0;
+        bool tooMany = false;
         forEachQuestionWord(line, length, [&](std::string_view word) {
             const std::uint16_t hash = QuestionHashes::hashOf(word);
             // A word the question holds twice counts once, and so does its hash.
-            for (std::size_t at = start; at < part.hashes.size(); ++at)
-                if (part.hashes[at] == hash)
+            for (std::size_t at = 0; at < count; ++at)
+                if (words[at] == hash)
                     return;
-            part.hashes.push_back(hash);
+            if (count == QuestionHashes::kMostWords)
+                tooMany = true;
+            else
+                words[count++] = hash;
         });
-        if (part.hashes.size() - start > QuestionHashes::kMostWords) {
-            part.hashes.resize(start);
+        if (tooMany)
             part.readTheLine.push_back(static_cast<std::uint32_t>(k));
-        }
+        else
+            part.hashes.insert(part.hashes.end(), words, words + count);
         part.ends.push_back(static_cast<std::uint32_t>(part.hashes.size()));
         std::uint8_t flags = 0;
         if (containsMarker(line))

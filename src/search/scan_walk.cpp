@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ilvea::scoring {
 
@@ -138,6 +143,8 @@ public:
     explicit PointsByHash(const std::vector<WordPoints>& words) : points_(1u << 16, 0) {
         for (const WordPoints& w : words) {
             const std::uint16_t hash = QuestionHashes::hashOf(w.word);
+            if (!isAnyOf(hash))
+                distinct_.push_back(hash);
             present_[hash >> 6] |= std::uint64_t{1} << (hash & 63);
             points_[hash] += std::max(w.points, 0);
         }
@@ -147,9 +154,39 @@ public:
     bool isAnyOf(std::uint16_t hash) const { return (present_[hash >> 6] >> (hash & 63)) & 1; }
     std::int32_t of(std::uint16_t hash) const { return isAnyOf(hash) ? points_[hash] : 0; }
 
+    // The first place in [at, last) holding one of the input's hashes, else `last`.
+    std::size_t nextOf(const std::uint16_t* hashes, std::size_t at, std::size_t last) const {
+#if defined(__SSE2__)
+        // Eight hashes at once against each of a few input hashes: most runs of
+        // eight hold none, and are passed over without a branch apiece.
+        if (distinct_.size() <= kComparedAtOnce) {
+            __m128i wanted[kComparedAtOnce];
+            for (std::size_t w = 0; w < distinct_.size(); ++w)
+                wanted[w] = _mm_set1_epi16(static_cast<short>(distinct_[w]));
+            for (; at + 8 <= last; at += 8) {
+                const __m128i eight =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes + at));
+                __m128i equal = _mm_setzero_si128();
+                for (std::size_t w = 0; w < distinct_.size(); ++w)
+                    equal = _mm_or_si128(equal, _mm_cmpeq_epi16(eight, wanted[w]));
+                if (const int mask = _mm_movemask_epi8(equal); mask != 0)
+                    return at +
+                           static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) /
+                               2;
+            }
+        }
+#endif
+        for (; at < last; ++at)
+            if (isAnyOf(hashes[at]))
+                return at;
+        return last;
+    }
+
 private:
+    static constexpr std::size_t kComparedAtOnce = 8;
     std::array<std::uint64_t, (1u << 16) / 64> present_{};
     std::vector<std::int32_t> points_;
+    std::vector<std::uint16_t> distinct_;
 };
 
 // Bounds each record's score from its question hashes, length and flags, and
@@ -197,9 +234,8 @@ public:
         const std::uint16_t* const hashes = part.hashes.data();
         const std::uint32_t* const ends = part.ends.data();
         const std::size_t last = part.hashesOf(endK);
-        for (std::size_t at = part.hashesOf(k); at < last; ++at) {
-            if (!points_.isAnyOf(hashes[at]))
-                continue;
+        for (std::size_t at = part.hashesOf(k); (at = points_.nextOf(hashes, at, last)) < last;
+             ++at) {
             // The record the hash belongs to: the next one ending after it.
             if (ends[k] <= at) {
                 std::size_t step = 1;
@@ -249,6 +285,8 @@ private:
 
     // Scores record k on its line when its bound with `words` points reaches the best.
     void consider(std::size_t k, std::int32_t words) {
+        if (words + mostBonus_ < best_->best)
+            return;
         if (words + bonus_[part_->flags[k] & 3] + penalty_[part_->lengthCodes[k]] < best_->best)
             return;
         const auto record = static_cast<std::uint32_t>(part_->first + k);
