@@ -36,6 +36,7 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
     part.flags.reserve(records);
     // Room for about as many words as generated memories have, per record.
     part.hashes.reserve(records * 8);
+    part.recordsWith.assign(std::size_t{1} << 16, 0);
     constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
         const std::size_t k = record - first;
@@ -68,6 +69,8 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
             part.readTheLine.push_back(static_cast<std::uint32_t>(k));
         else
             part.hashes.insert(part.hashes.end(), words, words + count);
+        for (std::size_t at = 0; at < count; ++at)
+            ++part.recordsWith[words[at]];
         part.ends.push_back(static_cast<std::uint32_t>(part.hashes.size()));
         std::uint8_t flags = 0;
         if (containsMarker(line))
@@ -93,6 +96,7 @@ bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop,
                            std::atomic<std::size_t>* done) {
     parts_.clear();
     size_ = 0;
+    recordsWith_.clear();
     Part halves[2];
     std::atomic<bool> stopped{false};
     const bool split =
@@ -102,6 +106,12 @@ bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop,
         });
     if (stopped.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed))
         return false;
+    recordsWith_ = std::move(halves[0].recordsWith);
+    if (split)
+        for (std::size_t hash = 0; hash < recordsWith_.size(); ++hash)
+            recordsWith_[hash] += halves[1].recordsWith[hash];
+    halves[0].recordsWith = {};
+    halves[1].recordsWith = {};
     parts_.push_back(std::move(halves[0]));
     if (split)
         parts_.push_back(std::move(halves[1]));

@@ -38,6 +38,10 @@ public:
 
     // How many records, from the first on, are hashed.
     std::size_t size() const { return size_; }
+    // How many of them hold a word of hash `hash`.
+    std::uint32_t recordsWith(std::uint16_t hash) const {
+        return recordsWith_.empty() ? 0 : recordsWith_[hash];
+    }
 
     // The records [first, end) of one stretch hashed at once; k counts from first.
     struct Part {
@@ -51,6 +55,8 @@ public:
         // The records (k) with a flag, and those whose line is to be read.
         LargeVector<std::uint32_t> flagged;
         std::vector<std::uint32_t> readTheLine;
+        // Per hash, how many of the part's records hold a word of it.
+        std::vector<std::uint32_t> recordsWith;
 
         std::size_t hashesOf(std::size_t k) const { return k == 0 ? 0 : ends[k - 1]; }
     };
@@ -59,6 +65,7 @@ public:
 private:
     std::vector<Part> parts_;
     std::size_t size_ = 0;
+    std::vector<std::uint32_t> recordsWith_;
 };
 
 } // namespace ilvea

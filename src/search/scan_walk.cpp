@@ -143,16 +143,25 @@ public:
     explicit PointsByHash(const std::vector<WordPoints>& words) : points_(1u << 16, 0) {
         for (const WordPoints& w : words) {
             const std::uint16_t hash = QuestionHashes::hashOf(w.word);
-            if (!isAnyOf(hash))
+            if (!isAnyOf(hash)) {
+#if defined(__SSE2__)
+                if (distinct_.size() < kComparedAtOnce)
+                    wanted_[distinct_.size()] = _mm_set1_epi16(static_cast<short>(hash));
+#endif
                 distinct_.push_back(hash);
+            }
             present_[hash >> 6] |= std::uint64_t{1} << (hash & 63);
             points_[hash] += std::max(w.points, 0);
         }
     }
 
     // Most words are none of the input's: a small table, in the nearest cache, says so.
-    bool isAnyOf(std::uint16_t hash) const { return (present_[hash >> 6] >> (hash & 63)) & 1; }
-    std::int32_t of(std::uint16_t hash) const { return isAnyOf(hash) ? points_[hash] : 0; }
+    bool isAnyOf(std::uint16_t hash) const {
+        return (present_[hash >> 6] >> (hash & 63)) & 1;
+    }
+    std::int32_t of(std::uint16_t hash) const {
+        return isAnyOf(hash) ? points_[hash] : 0;
+    }
 
     // The first place in [at, last) holding one of the input's hashes, else `last`.
     std::size_t nextOf(const std::uint16_t* hashes, std::size_t at, std::size_t last) const {
@@ -160,15 +169,12 @@ public:
         // Eight hashes at once against each of a few input hashes: most runs of
         // eight hold none, and are passed over without a branch apiece.
         if (distinct_.size() <= kComparedAtOnce) {
-            __m128i wanted[kComparedAtOnce];
-            for (std::size_t w = 0; w < distinct_.size(); ++w)
-                wanted[w] = _mm_set1_epi16(static_cast<short>(distinct_[w]));
             for (; at + 8 <= last; at += 8) {
                 const __m128i eight =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes + at));
                 __m128i equal = _mm_setzero_si128();
                 for (std::size_t w = 0; w < distinct_.size(); ++w)
-                    equal = _mm_or_si128(equal, _mm_cmpeq_epi16(eight, wanted[w]));
+                    equal = _mm_or_si128(equal, _mm_cmpeq_epi16(eight, wanted_[w]));
                 if (const int mask = _mm_movemask_epi8(equal); mask != 0)
                     return at +
                            static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) /
@@ -187,6 +193,9 @@ private:
     std::array<std::uint64_t, (1u << 16) / 64> present_{};
     std::vector<std::int32_t> points_;
     std::vector<std::uint16_t> distinct_;
+#if defined(__SSE2__)
+    __m128i wanted_[kComparedAtOnce];
+#endif
 };
 
 // Bounds each record's score from its question hashes, length and flags, and
@@ -219,23 +228,24 @@ public:
 
     // Walks the records [first, end) of `part` in ascending order. Only a
     // record holding a word of the input's hashes, or a flag, can reach a score
-    // of 1: the hashes are gone through for the first, and the flagged records
-    // merged in.
+    // of 1: the hashes are gone through for the first (those of `search`), and
+    // the flagged records merged in, unless only `search`'s holders are asked for.
+    std::int32_t mostBonus() const { return mostBonus_; }
+
     void walk(const QuestionHashes::Part& part, std::size_t first, std::size_t end,
-              BestRecords& best) {
+              BestRecords& best, const PointsByHash& search, bool holdersOnly) {
         part_ = &part;
         best_ = &best;
         std::size_t k = first - part.first;
         const std::size_t endK = end - part.first;
         flagged_ = std::lower_bound(part.flagged.begin(), part.flagged.end(), k);
-        flaggedEnd_ = std::lower_bound(flagged_, part.flagged.end(), endK);
+        flaggedEnd_ = holdersOnly ? flagged_ : std::lower_bound(flagged_, part.flagged.end(), endK);
         readTheLine_ = std::lower_bound(part.readTheLine.begin(), part.readTheLine.end(), k);
         readTheLineEnd_ = std::lower_bound(readTheLine_, part.readTheLine.end(), endK);
         const std::uint16_t* const hashes = part.hashes.data();
         const std::uint32_t* const ends = part.ends.data();
         const std::size_t last = part.hashesOf(endK);
-        for (std::size_t at = part.hashesOf(k); (at = points_.nextOf(hashes, at, last)) < last;
-             ++at) {
+        for (std::size_t at = part.hashesOf(k); (at = search.nextOf(hashes, at, last)) < last;) {
             // The record the hash belongs to: the next one ending after it.
             if (ends[k] <= at) {
                 std::size_t step = 1;
@@ -246,9 +256,9 @@ public:
                     ends);
             }
             std::int32_t words = 0;
-            for (; at < ends[k]; ++at)
-                words += points_.of(hashes[at]);
-            --at;
+            for (std::size_t w = part.hashesOf(k); w < ends[k]; ++w)
+                words += points_.of(hashes[w]);
+            at = ends[k];
             mergeUpTo(k);
             if (flagged_ != flaggedEnd_ && *flagged_ == k)
                 ++flagged_;
@@ -311,16 +321,52 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
     const auto hashedEnd = static_cast<std::uint32_t>(std::min<std::size_t>(end, hashes.size()));
     if (first < hashedEnd) {
         const PointsByHash points(query.words);
+        // The input's words, those held by the most records first.
+        std::vector<WordPoints> byRecords = query.words;
+        std::stable_sort(byRecords.begin(), byRecords.end(),
+                         [&](const WordPoints& a, const WordPoints& b) {
+                             return hashes.recordsWith(QuestionHashes::hashOf(a.word)) >
+                                    hashes.recordsWith(QuestionHashes::hashOf(b.word));
+                         });
         // Each half looks only for records that reach the best score so far: one
         // below it would not be kept anyway.
         BestRecords halves[2];
         halves[0].best = halves[1].best = best.best;
         inTwoHalves(first, hashedEnd, [&](std::size_t from, std::size_t to, std::size_t half) {
-            HashWalk walk(data, query, points);
-            for (const QuestionHashes::Part& part : hashes.parts())
-                if (std::max(from, part.first) < std::min(to, part.end))
-                    walk.walk(part, std::max(from, part.first), std::min(to, part.end),
-                              halves[half]);
+            BestRecords& found = halves[half];
+            const auto walkParts = [&](std::size_t begin, std::size_t stop,
+                                       const PointsByHash& search, bool holdersOnly) {
+                // A walk of its own for each run: a walk scores records in ascending order.
+                HashWalk walk(data, query, points);
+                for (const QuestionHashes::Part& part : hashes.parts())
+                    if (std::max(begin, part.first) < std::min(stop, part.end))
+                        walk.walk(part, std::max(begin, part.first), std::min(stop, part.end),
+                                  found, search, holdersOnly);
+                return walk.mostBonus();
+            };
+            // The first records are all walked; the best score among them tells
+            // which words are too common to be worth a look: a record holding
+            // only those, and the bonuses, stays below it, and cannot win. Only
+            // the holders of the other words are walked then.
+            constexpr std::size_t kFirstShare = 32;
+            constexpr std::size_t kFirstAtLeast = 4096;
+            const std::size_t sampled =
+                std::min(to, from + std::max((to - from) / kFirstShare, kFirstAtLeast));
+            const std::int32_t mostBonus = walkParts(from, sampled, points, false);
+            if (sampled == to)
+                return;
+            std::int32_t commonPoints = mostBonus;
+            std::size_t common = 0;
+            while (common < byRecords.size() &&
+                   commonPoints + std::max(byRecords[common].points, 0) < found.best)
+                commonPoints += std::max(byRecords[common++].points, 0);
+            if (common == 0) {
+                walkParts(sampled, to, points, false);
+                return;
+            }
+            const PointsByHash rarer(std::vector<WordPoints>(
+                byRecords.begin() + static_cast<std::ptrdiff_t>(common), byRecords.end()));
+            walkParts(sampled, to, rarer, true);
         });
         best.absorb(halves[0]);
         best.absorb(halves[1]);

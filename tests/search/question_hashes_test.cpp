@@ -99,6 +99,10 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
         {"a byte longer", {"long0"}, "", longQuestion.size() + 4},
         {"too many words", {"many3", "apple"}, "", 3000},
         {"nothing matches", {"zzz"}, "", 5},
+        {"rare words beat the common one", {"words", "apple", "pear"}, "", 12},
+        {"common words could beat the rare one", {"filler", "words", "plum"}, "", 18},
+        {"common words only", {"filler", "words"}, "s=bio.sbj", 14},
+        {"a rare word wins after all", {"words", "plum"}, "", 6},
     };
     RecordList data = trickyMemory(collider);
     const auto n = static_cast<std::uint32_t>(data.size());
