@@ -8,8 +8,10 @@
 // later ones as p50/p90/p99/max. Up to 1M, some of the turns are also played
 // through the literal reference scoring, which must give the same results, and
 // its times are reported beside. Every turn learns a record as the program does
-// (the input and the reply), so the index takes in one record a turn. A table of
-// all rows is printed at the end.
+// (the input and the reply), so the index takes in one record a turn. The rows
+// ending in /hashes play the same turns through the records' question hashes, as
+// the turns between a load and the index being ready go. A table of all rows is
+// printed at the end.
 
 #include "engine/turn.h"
 #include "knowledge/record_list.h"
@@ -150,13 +152,18 @@ std::vector<Row>& rows() {
     return all;
 }
 
-void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
+// `hashes`: every turn walks the records' question hashes, as turns do while the
+// index is being built after a load (the first turn makes them).
+void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size, bool hashes) {
     Row row;
-    row.name = std::string(ilvea::bench::shapeName(shape)) + "/" + size.label;
+    row.name =
+        std::string(ilvea::bench::shapeName(shape)) + "/" + size.label + (hashes ? "/hashes" : "");
     for (auto _ : state) {
         const fs::path& dir = memoryFile().directory(shape, size.records);
         const std::size_t residentBefore = ilvea::bench::statusBytes("VmRSS:");
         auto c = std::make_unique<Conversation>();
+        if (hashes)
+            c->scorePlanner.setWalk(ilvea::Planner::Walk::Hashes);
         fs::current_path(dir);
         const auto loadStart = Clock::now();
         ilvea::reloadFromDataFiles(*c);
@@ -336,13 +343,15 @@ void registerAll() {
     for (const Size& size : kSizes) {
         if (size.records >= 10'000'000 && !(huge && std::string(huge) == "1"))
             continue;
-        for (const MemoryShape shape : kShapes)
-            benchmark::RegisterBenchmark(
-                (std::string("random_turns/") + ilvea::bench::shapeName(shape) + "/" + size.label)
-                    .c_str(),
-                BM_RandomTurns, shape, size)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+        for (const bool hashes : {false, true})
+            for (const MemoryShape shape : kShapes)
+                benchmark::RegisterBenchmark((std::string("random_turns/") +
+                                              ilvea::bench::shapeName(shape) + "/" + size.label +
+                                              (hashes ? "/hashes" : ""))
+                                                 .c_str(),
+                                             BM_RandomTurns, shape, size, hashes)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
     }
 }
 
