@@ -226,12 +226,13 @@ public:
         }
     }
 
+    // The most the bonuses give a record for this query.
+    std::int32_t mostBonus() const { return mostBonus_; }
+
     // Walks the records [first, end) of `part` in ascending order. Only a
     // record holding a word of the input's hashes, or a flag, can reach a score
     // of 1: the hashes are gone through for the first (those of `search`), and
     // the flagged records merged in, unless only `search`'s holders are asked for.
-    std::int32_t mostBonus() const { return mostBonus_; }
-
     void walk(const QuestionHashes::Part& part, std::size_t first, std::size_t end,
               BestRecords& best, const PointsByHash& search, bool holdersOnly) {
         part_ = &part;
