@@ -145,7 +145,11 @@ void keepScoreIndex(Conversation& c) {
     const std::filesystem::path memory = dataFile(kMemoryFile);
     if (c.memoryUnread || c.DATA.size() < kKeptFrom || !c.DATA.isStoredIn(memory))
         return;
-    const ScoreIndex* index = c.scorePlanner.finishedIndex(c.scoreIndex, c.DATA);
+    // A build nearly done is worth a short wait: the next start then need not
+    // build it at all.
+    constexpr std::chrono::milliseconds kBuildWorthWaitingFor(1500);
+    const ScoreIndex* index =
+        c.scorePlanner.finishedIndex(c.scoreIndex, c.DATA, kBuildWorthWaitingFor);
     if (!index)
         return;
     const std::optional<IndexStamp> stamp = stampOf(memory, c.DATA.size());

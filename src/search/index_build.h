@@ -64,6 +64,8 @@ public:
     // Waits until the running build has made its question hashes (or given them
     // up, or finished), or `longest` has passed.
     void waitForHashesAtMost(std::chrono::nanoseconds longest);
+    // Whether a build of `data`'s content is running or waits to be taken.
+    bool isOf(const RecordList& data) const;
     // Whether the running build reads a kept index rather than indexing.
     bool isReading() const { return run_ && run_->reading.load(std::memory_order_acquire); }
     // How long the running build would still take with the processor to itself,
@@ -118,7 +120,6 @@ private:
         ScoreIndex index;
         std::thread thread;
     };
-    bool isOf(const RecordList& data) const;
     static void onStorageMoving(Run& run, bool contentStays);
     static void finish(Run& run);
     void abandon();

@@ -129,8 +129,16 @@ void Planner::dropIndex(ScoreIndex& index) {
 #endif
 }
 
-const ScoreIndex* Planner::finishedIndex(ScoreIndex& index, const RecordList& data) {
-    if (walk_ != Walk::Automatic || (!index.isOf(data) && !tookBuiltIndex(index, data)))
+const ScoreIndex* Planner::finishedIndex(ScoreIndex& index, const RecordList& data,
+                                         std::chrono::nanoseconds wait) {
+    if (walk_ != Walk::Automatic)
+        return nullptr;
+    if (!index.isOf(data) && wait.count() > 0 && build_.isOf(data) && !build_.isReading()) {
+        const std::optional<std::chrono::nanoseconds> left = build_.timeLeft();
+        if (!left || *left <= wait)
+            build_.waitFor(wait);
+    }
+    if (!index.isOf(data) && !tookBuiltIndex(index, data))
         return nullptr;
     index.sync(data);
     return &index;

@@ -39,9 +39,11 @@ public:
     // need not wait for it.
     void prepare(const ScoreIndex& index, RecordList& data,
                  const std::optional<KeptIndex>& kept = std::nullopt);
-    // The index of all of `data`, up to date, when there is one without waiting
-    // for a build: for keeping it in a file.
-    const ScoreIndex* finishedIndex(ScoreIndex& index, const RecordList& data);
+    // The index of all of `data`, up to date, when there is one: for keeping it
+    // in a file. A build of it still running is waited for when it is judged to
+    // need no more than `wait` (or cannot be judged yet), and then at most that long.
+    const ScoreIndex* finishedIndex(ScoreIndex& index, const RecordList& data,
+                                    std::chrono::nanoseconds wait = std::chrono::nanoseconds(0));
     // Waits for the index being built aside, if any (the next turn then uses it).
     void waitForIndex() { build_.wait(); }
     // Waits a little for the index being built aside, after a load that took

@@ -7,6 +7,7 @@
 #include "search/score_index.h"
 #include "search/score_rule.h"
 
+#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -226,6 +227,22 @@ TEST(Planner, AnIndexPreparedAtTheLoadServesTheFirstTurnOnceBuilt) {
     EXPECT_EQ(index.indexedCount(), data.size());
     const BestRecords expected = scanned(data, end);
     EXPECT_EQ(best.best, expected.best);
+    EXPECT_EQ(best.records, expected.records);
+}
+
+// Keeping the index at exit waits for a build judged near its end, and the
+// index it gives serves turns as the built one would.
+TEST(Planner, TheIndexToKeepWaitsForABuildNearItsEnd) {
+    RecordList data = manyRecords(300000);
+    ScoreIndex index;
+    Planner planner;
+    planner.prepare(index, data);
+    const ScoreIndex* kept = planner.finishedIndex(index, data, std::chrono::seconds(60));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->indexedCount(), data.size());
+    const BestRecords expected = scanned(data, static_cast<std::uint32_t>(data.size()));
+    BestRecords best;
+    planner.score(index, data, workedQuery(), 0, static_cast<std::uint32_t>(data.size()), best);
     EXPECT_EQ(best.records, expected.records);
 }
 
