@@ -294,7 +294,7 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
     grownRecords = 0;
 }
 
-void ScoreIndex::Shard::append(const Shard& later) {
+void ScoreIndex::Shard::append(const Shard& later, BuildProgress* progress) {
     std::vector<std::uint32_t> ids;
     std::vector<std::span<const std::uint32_t>> extra;
     std::size_t extraRecords = 0;
@@ -302,7 +302,10 @@ void ScoreIndex::Shard::append(const Shard& later) {
     tokens.reserveMore(later.tokens.size(), later.tokens.bytes());
     ids.reserve(later.tokens.size());
     extra.reserve(later.tokens.size());
+    constexpr std::uint32_t kStopCheckEvery = 65536;
     for (std::uint32_t id = 0; id < later.tokens.size(); ++id) {
+        if (progress && id % kStopCheckEvery == 0 && !progress->goOn())
+            return;
         if (id + kAhead < later.tokens.size())
             tokens.prefetch(hashToken(later.tokens.token(id + kAhead)));
         const std::span<const std::uint32_t> records = later.list(id);
@@ -378,7 +381,7 @@ void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
                         indexRange(shard, data, from, to, progress);
                         shard.settle();
                     }))
-        main_.append(second);
+        main_.append(second, progress);
     if (progress && !progress->goOn())
         return;
     if (data.size() - before >= kTwoHalvesFrom)

@@ -128,8 +128,9 @@ public:
                  std::span<const Word> words);
         // Puts the records added since the last call into the lists.
         void settle();
-        // Adds a settled shard of later records.
-        void append(const Shard& later);
+        // Adds a settled shard of later records. Gives up, leaving the shard
+        // part-joined, once `progress` (if any) says not to go on.
+        void append(const Shard& later, BuildProgress* progress = nullptr);
         std::span<const std::uint32_t> list(std::uint32_t id) const;
 
     private:
