@@ -217,12 +217,19 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size, bool 
                 times.push_back(ms);
             if (turn >= 2 && showSlow) {
                 // The same turn again: a first-time cost shows as a fast second time.
+                // The replay leaves the state and trace as the turn left them, for
+                // the literal check below.
                 const std::string subjectAfter = c->SUBJECTS;
+                const auto historyAfter = c->TRACKSUBJECT;
+                const std::vector<std::string> linesAfter = host.lines;
                 c->SUBJECTS = subjectBefore;
+                c->TRACKSUBJECT = historyBefore;
                 const double again = cpuMs();
                 indexedTurn(*c, text, host);
                 const double againMs = cpuMs() - again;
                 c->SUBJECTS = subjectAfter;
+                c->TRACKSUBJECT = historyAfter;
+                host.lines = linesAfter;
                 slow.push_back({cpuTimes.back(), text + " [" + subjectBefore + "] -> " +
                                                      std::to_string(c->THERESULTS.size()) +
                                                      ", again " + std::to_string(againMs)});

@@ -52,6 +52,7 @@ RecordList trickyMemory(const std::string& collider) {
         longQuestion + " ~ a long question",
         longQuestion + "x ~ a byte longer",
         "~ no question at all",
+        "filler 7 words s=bio.sbj ~ a common word and the subject",
     };
     RecordList data;
     constexpr std::size_t kRecords = 120000;
@@ -103,6 +104,7 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
         {"common words could beat the rare one", {"filler", "words", "plum"}, "", 18},
         {"common words only", {"filler", "words"}, "s=bio.sbj", 14},
         {"a rare word wins after all", {"words", "plum"}, "", 6},
+        {"a common word and the subject near the length", {"filler"}, "s=bio.sbj", 17},
     };
     RecordList data = trickyMemory(collider);
     const auto n = static_cast<std::uint32_t>(data.size());
