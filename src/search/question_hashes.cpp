@@ -81,6 +81,16 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
         if (flags != 0)
             part.flagged.push_back(static_cast<std::uint32_t>(k));
     }
+    // The records by their length code, in record order within each.
+    part.lengthStarts.assign(QuestionHashes::kLongQuestion + 2, 0);
+    for (const std::uint8_t code : part.lengthCodes)
+        ++part.lengthStarts[code + 1u];
+    for (std::size_t code = 1; code < part.lengthStarts.size(); ++code)
+        part.lengthStarts[code] += part.lengthStarts[code - 1];
+    part.byLength.resize(records);
+    std::vector<std::uint32_t> next(part.lengthStarts.begin(), part.lengthStarts.end() - 1);
+    for (std::size_t k = 0; k < records; ++k)
+        part.byLength[next[part.lengthCodes[k]]++] = static_cast<std::uint32_t>(k);
     if (done)
         done->fetch_add(records % kStopCheckEvery, std::memory_order_relaxed);
     return true;

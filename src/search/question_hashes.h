@@ -57,6 +57,10 @@ public:
         std::vector<std::uint32_t> readTheLine;
         // Per hash, how many of the part's records hold a word of it.
         std::vector<std::uint32_t> recordsWith;
+        // The records (k, ascending) of length code c are
+        // byLength[lengthStarts[c], lengthStarts[c + 1]).
+        std::vector<std::uint32_t> lengthStarts;
+        LargeVector<std::uint32_t> byLength;
 
         std::size_t hashesOf(std::size_t k) const { return k == 0 ? 0 : ends[k - 1]; }
     };

@@ -229,16 +229,40 @@ public:
     // The most the bonuses give a record for this query.
     std::int32_t mostBonus() const { return mostBonus_; }
 
+    // How many records have a question near the input's length (no penalty).
+    std::size_t nearRecords(const QuestionHashes& hashes) const {
+        std::size_t near = 0;
+        for (const QuestionHashes::Part& part : hashes.parts())
+            for (std::size_t code = 0; code < penalty_.size(); ++code)
+                if (penalty_[code] == 0)
+                    near += part.lengthStarts[code + 1] - part.lengthStarts[code];
+        return near;
+    }
+
     // Walks the records [first, end) of `part` in ascending order. Only a
     // record holding a word of the input's hashes, or a flag, can reach a score
     // of 1: the hashes are gone through for the first (those of `search`), and
     // the flagged records merged in, unless only `search`'s holders are asked for.
+    // With `nearToo`, the records whose question is near the input's length are
+    // merged in as well, whatever words they hold.
     void walk(const QuestionHashes::Part& part, std::size_t first, std::size_t end,
-              BestRecords& best, const PointsByHash& search, bool holdersOnly) {
+              BestRecords& best, const PointsByHash& search, bool holdersOnly, bool nearToo) {
         part_ = &part;
         best_ = &best;
         std::size_t k = first - part.first;
         const std::size_t endK = end - part.first;
+        near_.clear();
+        if (nearToo)
+            for (std::size_t code = 0; code < penalty_.size(); ++code) {
+                if (penalty_[code] != 0)
+                    continue;
+                const auto from = part.byLength.begin() + part.lengthStarts[code];
+                const auto to = part.byLength.begin() + part.lengthStarts[code + 1];
+                near_.insert(near_.end(), std::lower_bound(from, to, k),
+                             std::lower_bound(from, to, endK));
+            }
+        std::sort(near_.begin(), near_.end());
+        nextNear_ = 0;
         flagged_ = std::lower_bound(part.flagged.begin(), part.flagged.end(), k);
         flaggedEnd_ = holdersOnly ? flagged_ : std::lower_bound(flagged_, part.flagged.end(), endK);
         readTheLine_ = std::lower_bound(part.readTheLine.begin(), part.readTheLine.end(), k);
@@ -256,13 +280,13 @@ public:
                     std::upper_bound(ends + k + step / 2, ends + std::min(k + step, endK), at) -
                     ends);
             }
-            std::int32_t words = 0;
-            for (std::size_t w = part.hashesOf(k); w < ends[k]; ++w)
-                words += points_.of(hashes[w]);
+            const std::int32_t words = wordsOf(k);
             at = ends[k];
             mergeUpTo(k);
             if (flagged_ != flaggedEnd_ && *flagged_ == k)
                 ++flagged_;
+            if (nextNear_ < near_.size() && near_[nextNear_] == k)
+                ++nextNear_;
             consider(k, words);
             ++k;
         }
@@ -279,19 +303,30 @@ private:
                 flagged_ = flaggedEnd_;
             const std::size_t flagged = flagged_ != flaggedEnd_ ? *flagged_ : SIZE_MAX;
             const std::size_t read = readTheLine_ != readTheLineEnd_ ? *readTheLine_ : SIZE_MAX;
-            const std::size_t next = std::min(flagged, read);
+            const std::size_t near = nextNear_ < near_.size() ? near_[nextNear_] : SIZE_MAX;
+            const std::size_t next = std::min({flagged, read, near});
             if (next >= k)
                 return;
             if (next == flagged)
                 ++flagged_;
+            if (next == near)
+                ++nextNear_;
             if (next == read) {
                 ++readTheLine_;
                 const auto record = static_cast<std::uint32_t>(part_->first + next);
                 best_->consider(record, scanner_.score(record));
             } else {
-                consider(next, 0);
+                consider(next, next == near ? wordsOf(next) : 0);
             }
         }
+    }
+
+    // The points record k's hashes give.
+    std::int32_t wordsOf(std::size_t k) const {
+        std::int32_t words = 0;
+        for (std::size_t w = part_->hashesOf(k); w < part_->ends[k]; ++w)
+            words += points_.of(part_->hashes[w]);
+        return words;
     }
 
     // Scores record k on its line when its bound with `words` points reaches the best.
@@ -311,6 +346,8 @@ private:
     BestRecords* best_ = nullptr;
     LargeVector<std::uint32_t>::const_iterator flagged_, flaggedEnd_;
     std::vector<std::uint32_t>::const_iterator readTheLine_, readTheLineEnd_;
+    std::vector<std::uint32_t> near_;
+    std::size_t nextNear_ = 0;
     std::array<std::int32_t, 256> penalty_{};
     std::array<std::int32_t, 4> bonus_{};
 };
@@ -336,38 +373,58 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
         inTwoHalves(first, hashedEnd, [&](std::size_t from, std::size_t to, std::size_t half) {
             BestRecords& found = halves[half];
             const auto walkParts = [&](std::size_t begin, std::size_t stop,
-                                       const PointsByHash& search, bool holdersOnly) {
+                                       const PointsByHash& search, bool holdersOnly, bool nearToo) {
                 // A walk of its own for each run: a walk scores records in ascending order.
                 HashWalk walk(data, query, points);
                 for (const QuestionHashes::Part& part : hashes.parts())
                     if (std::max(begin, part.first) < std::min(stop, part.end))
                         walk.walk(part, std::max(begin, part.first), std::min(stop, part.end),
-                                  found, search, holdersOnly);
-                return walk.mostBonus();
+                                  found, search, holdersOnly, nearToo);
             };
             // The first records are all walked; the best score among them tells
             // which words are too common to be worth a look: a record holding
             // only those, and the bonuses, stays below it, and cannot win. Only
-            // the holders of the other words are walked then.
+            // the holders of the other words are walked then. More words are
+            // too common for the records whose question is far from the input's
+            // length, which lose points for it: the records near it are then
+            // walked as well, when that looks cheaper.
             constexpr std::size_t kFirstShare = 32;
             constexpr std::size_t kFirstAtLeast = 4096;
             const std::size_t sampled =
                 std::min(to, from + std::max((to - from) / kFirstShare, kFirstAtLeast));
-            const std::int32_t mostBonus = walkParts(from, sampled, points, false);
+            walkParts(from, sampled, points, false, false);
             if (sampled == to)
                 return;
-            std::int32_t commonPoints = mostBonus;
-            std::size_t common = 0;
-            while (common < byRecords.size() &&
-                   commonPoints + std::max(byRecords[common].points, 0) < found.best)
-                commonPoints += std::max(byRecords[common++].points, 0);
+            const HashWalk judge(data, query, points);
+            const auto tooCommon = [&](std::int32_t lengthPoints) {
+                std::int32_t commonPoints = judge.mostBonus() + lengthPoints;
+                std::size_t common = 0;
+                while (common < byRecords.size() &&
+                       commonPoints + std::max(byRecords[common].points, 0) < found.best)
+                    commonPoints += std::max(byRecords[common++].points, 0);
+                return common;
+            };
+            const auto holdersFrom = [&](std::size_t common) {
+                std::size_t holders = 0;
+                for (std::size_t w = common; w < byRecords.size(); ++w)
+                    holders += hashes.recordsWith(QuestionHashes::hashOf(byRecords[w].word));
+                return holders;
+            };
+            std::size_t common = tooCommon(0);
+            bool nearToo = false;
+            if (const std::size_t farCommon = tooCommon(score_rule::kLengthPenalty);
+                farCommon > common &&
+                judge.nearRecords(hashes) + holdersFrom(farCommon) < holdersFrom(common)) {
+                common = farCommon;
+                nearToo = true;
+            }
             if (common == 0) {
-                walkParts(sampled, to, points, false);
+                walkParts(sampled, to, points, false, false);
                 return;
             }
             const PointsByHash rarer(std::vector<WordPoints>(
                 byRecords.begin() + static_cast<std::ptrdiff_t>(common), byRecords.end()));
-            walkParts(sampled, to, rarer, true);
+            walkParts(sampled, to, rarer, true, nearToo);
         });
         best.absorb(halves[0]);
         best.absorb(halves[1]);
