@@ -112,12 +112,15 @@ void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
             std::min<std::chrono::nanoseconds>(halfTheLoad, milliseconds(400)));
         return;
     }
-    // Else as long again as the load took, up to a tenth of a second for a
-    // build and a quarter for a kept index being read (reading it takes about
-    // as long as the load): a greeting that late goes unnoticed, and the first
-    // turn is more often spared a scan. A slow load is not doubled by much.
-    build_.waitFor(std::min<std::chrono::nanoseconds>(
-        loading, build_.isReading() ? milliseconds(250) : milliseconds(100)));
+    // Else as long again as the load took, up to a tenth of a second, for a
+    // build; for a kept index being read, which takes one to two loads' time
+    // when first read, twice as long, up to a quarter of a second. A greeting
+    // that late goes unnoticed, and the first turn is more often spared a
+    // scan. A slow load is not doubled by much.
+    if (build_.isReading())
+        build_.waitFor(std::min<std::chrono::nanoseconds>(2 * loading, milliseconds(250)));
+    else
+        build_.waitFor(std::min<std::chrono::nanoseconds>(loading, milliseconds(100)));
 }
 
 void Planner::dropIndex(ScoreIndex& index) {
