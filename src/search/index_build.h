@@ -56,8 +56,9 @@ public:
     // memory, once they are there; they may lack the records appended since.
     // They stay valid until the index is taken or the build let go.
     const QuestionHashes* hashes(const RecordList& data) const;
-    // Waits for the question hashes of `data` while they are being made: that
-    // takes less than a scan would, which hashes every line too. Then as hashes().
+    // Waits for the question hashes of `data` while they are being made: a scan
+    // meanwhile would share the processor with them, and they take one pass
+    // over the lines, about as long as a scan alone. Then as hashes().
     const QuestionHashes* waitForHashes(const RecordList& data);
     // Whether the running build is making the question hashes now.
     bool isMakingHashes() const;

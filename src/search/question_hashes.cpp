@@ -27,7 +27,7 @@ bool holdsSubjectEnding(std::string_view line) {
 
 // Hashes the records [first, end) into `part`; false once `stop` is set.
 bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, std::size_t end,
-               const std::atomic<bool>& stop, std::atomic<std::size_t>* done) {
+               const std::atomic<bool>& stop) {
     part.first = first;
     part.end = end;
     const std::size_t records = end - first;
@@ -40,12 +40,8 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
     constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
         const std::size_t k = record - first;
-        if (k % kStopCheckEvery == 0) {
-            if (stop.load(std::memory_order_relaxed))
-                return false;
-            if (done && k > 0)
-                done->fetch_add(kStopCheckEvery, std::memory_order_relaxed);
-        }
+        if (k % kStopCheckEvery == 0 && stop.load(std::memory_order_relaxed))
+            return false;
         const std::string_view line = lines.at(record);
         const std::size_t length = questionLengthOf(line);
         part.lengthCodes.push_back(static_cast<std::uint8_t>(
@@ -91,8 +87,6 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
     std::vector<std::uint32_t> next(part.lengthStarts.begin(), part.lengthStarts.end() - 1);
     for (std::size_t k = 0; k < records; ++k)
         part.byLength[next[part.lengthCodes[k]]++] = static_cast<std::uint32_t>(k);
-    if (done)
-        done->fetch_add(records % kStopCheckEvery, std::memory_order_relaxed);
     return true;
 }
 
@@ -102,8 +96,7 @@ std::uint16_t QuestionHashes::hashOf(std::string_view word) {
     return static_cast<std::uint16_t>(hashToken(word) >> 48);
 }
 
-bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop,
-                           std::atomic<std::size_t>* done) {
+bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop) {
     parts_.clear();
     size_ = 0;
     recordsWith_.clear();
@@ -111,7 +104,7 @@ bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop,
     std::atomic<bool> stopped{false};
     const bool split =
         inTwoHalves(0, lines.size(), [&](std::size_t from, std::size_t to, std::size_t half) {
-            if (!hashRange(halves[half], lines, from, to, stop, done))
+            if (!hashRange(halves[half], lines, from, to, stop))
                 stopped.store(true, std::memory_order_relaxed);
         });
     if (stopped.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed))

@@ -31,10 +31,8 @@ public:
     static std::uint16_t hashOf(std::string_view word);
 
     // Hashes `lines`, large runs in two halves at once. Gives up, returning
-    // false and holding nothing, once `stop` is set; `done` counts the records
-    // hashed so far when given.
-    bool build(RecordSpan lines, const std::atomic<bool>& stop,
-               std::atomic<std::size_t>* done = nullptr);
+    // false and holding nothing, once `stop` is set.
+    bool build(RecordSpan lines, const std::atomic<bool>& stop);
 
     // How many records, from the first on, are hashed.
     std::size_t size() const { return size_; }
