@@ -5,25 +5,10 @@
 #include "search/two_halves.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ilvea {
 
 namespace {
-
-// Found through its rare last letter: far cheaper than a search for ".sbj".
-bool holdsSubjectEnding(std::string_view line) {
-    const char* const base = line.data();
-    for (std::size_t at = 3; at < line.size(); ++at) {
-        const void* hit = std::memchr(base + at, 'j', line.size() - at);
-        if (!hit)
-            return false;
-        at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (std::memcmp(base + at - 3, ".sb", 3) == 0)
-            return true;
-    }
-    return false;
-}
 
 // Hashes the records [first, end) into `part`; false once `stop` is set.
 bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, std::size_t end,
@@ -71,7 +56,7 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
         std::uint8_t flags = 0;
         if (containsMarker(line))
             flags |= QuestionHashes::kHasMarker;
-        if (holdsSubjectEnding(line))
+        if (findSubjectEnding(line) != std::string_view::npos)
             flags |= QuestionHashes::kHasSubjectEnding;
         part.flags.push_back(flags);
         if (flags != 0)

@@ -1,5 +1,6 @@
 #include "search/record_shape.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ilvea {
@@ -43,6 +44,20 @@ bool containsMarker(std::string_view line) {
         ++i;
     }
     return false;
+}
+
+// Found through its rare last letter: far cheaper than a search for ".sbj".
+std::size_t findSubjectEnding(std::string_view line, std::size_t from) {
+    const char* const base = line.data();
+    for (std::size_t at = std::max<std::size_t>(from, 3); at < line.size(); ++at) {
+        const void* hit = std::memchr(base + at, 'j', line.size() - at);
+        if (!hit)
+            break;
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (std::memcmp(base + at - 3, ".sb", 3) == 0)
+            return at + 1;
+    }
+    return std::string_view::npos;
 }
 
 bool paddedLineContains(std::string_view line, std::string_view text, std::string& scratch) {

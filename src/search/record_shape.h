@@ -20,6 +20,10 @@ std::size_t questionLengthOf(std::string_view line);
 // Whether the line contains "$v" (the padding cannot be part of it).
 bool containsMarker(std::string_view line);
 
+// Where the first ".sbj" in `line` at or after byte `from` ends (one past its
+// "j"), or npos when there is none.
+std::size_t findSubjectEnding(std::string_view line, std::size_t from = 0);
+
 // Whether a text has a space at an end, so that it could match the padding
 // around a line.
 inline bool touchesPadding(std::string_view text) {

@@ -5,7 +5,6 @@
 #include "search/two_halves.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -104,16 +103,9 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line, std::si
     if (containsMarker(line))
         marked.push_back(record);
 
-    // Found through their rare last letter: far cheaper than a search for ".sbj".
-    const char* const base = line.data();
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        const void* hit = std::memchr(base + at, 'j', line.size() - at);
-        if (!hit)
-            break;
-        at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (at < 3 || line.substr(at - 3, 4) != ".sbj")
-            continue;
-        const std::string_view key = subjectKeyOf(line, at + 1);
+    for (std::size_t end = findSubjectEnding(line); end != std::string_view::npos;
+         end = findSubjectEnding(line, end)) {
+        const std::string_view key = subjectKeyOf(line, end);
         if (key.empty())
             continue;
         const std::uint32_t id = subjectKeys.intern(key);
@@ -122,7 +114,7 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line, std::si
             subjectKeyBefore.emplace_back();
         }
         subjectKeyRecords[id].push_back(record);
-        subjectKeyBefore[id].push_back(packBefore(line, at + 1 - key.size()));
+        subjectKeyBefore[id].push_back(packBefore(line, end - key.size()));
     }
 }
 
