@@ -372,10 +372,11 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
         halves[0].best = halves[1].best = best.best;
         inTwoHalves(first, hashedEnd, [&](std::size_t from, std::size_t to, std::size_t half) {
             BestRecords& found = halves[half];
+            // One walk for the half: its runs follow one another, so it scores
+            // records in ascending order.
+            HashWalk walk(data, query, points);
             const auto walkParts = [&](std::size_t begin, std::size_t stop,
                                        const PointsByHash& search, bool holdersOnly, bool nearToo) {
-                // A walk of its own for each run: a walk scores records in ascending order.
-                HashWalk walk(data, query, points);
                 for (const QuestionHashes::Part& part : hashes.parts())
                     if (std::max(begin, part.first) < std::min(stop, part.end))
                         walk.walk(part, std::max(begin, part.first), std::min(stop, part.end),
@@ -395,9 +396,8 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
             walkParts(from, sampled, points, false, false);
             if (sampled == to)
                 return;
-            const HashWalk judge(data, query, points);
             const auto tooCommon = [&](std::int32_t lengthPoints) {
-                std::int32_t commonPoints = judge.mostBonus() + lengthPoints;
+                std::int32_t commonPoints = walk.mostBonus() + lengthPoints;
                 std::size_t common = 0;
                 while (common < byRecords.size() &&
                        commonPoints + std::max(byRecords[common].points, 0) < found.best)
@@ -414,7 +414,7 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
             bool nearToo = false;
             if (const std::size_t farCommon = tooCommon(score_rule::kLengthPenalty);
                 farCommon > common &&
-                judge.nearRecords(hashes) + holdersFrom(farCommon) < holdersFrom(common)) {
+                walk.nearRecords(hashes) + holdersFrom(farCommon) < holdersFrom(common)) {
                 common = farCommon;
                 nearToo = true;
             }
