@@ -103,11 +103,17 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
                 // At the priority of the turns, which wait for them.
                 if (r->makingHashes.load(std::memory_order_relaxed)) {
                     const bool made = r->hashes.build(lines, r->stop);
+                    {
+                        const std::lock_guard<std::mutex> lock(r->doneMutex);
+                        r->hashesReady.store(made, std::memory_order_release);
+                        r->makingHashes.store(made, std::memory_order_release);
+                        r->doneSignal.notify_all();
+                    }
+                    // Turns walk the hashes meanwhile; once listed, the
+                    // holders of rare words are followed instead.
+                    if (made && r->hashes.listHolders(r->stop))
+                        r->holdersListed.store(true, std::memory_order_release);
                     r->hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
-                    const std::lock_guard<std::mutex> lock(r->doneMutex);
-                    r->hashesReady.store(made, std::memory_order_release);
-                    r->makingHashes.store(made, std::memory_order_release);
-                    r->doneSignal.notify_all();
                 }
                 yieldToTurns();
                 r->built = r->index.build(lines, r->generation, *r);

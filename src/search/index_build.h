@@ -60,6 +60,11 @@ public:
     // meanwhile would share the processor with them, and they take one pass
     // over the lines, about as long as a scan alone. Then as hashes().
     const QuestionHashes* waitForHashes(const RecordList& data);
+    // Whether the question hashes' holders are listed (QuestionHashes::listHolders),
+    // which the build does right after making them.
+    bool hashHoldersListed() const {
+        return run_ && run_->holdersListed.load(std::memory_order_acquire);
+    }
     // Whether the running build is making the question hashes now.
     bool isMakingHashes() const;
     // Waits until the running build has made its question hashes (or given them
@@ -100,6 +105,7 @@ private:
         // The question hashes are being made, or are there.
         std::atomic<bool> makingHashes{false};
         std::atomic<bool> hashesReady{false};
+        std::atomic<bool> holdersListed{false};
         QuestionHashes hashes;
         // The processor time the build's thread spent on them.
         std::atomic<std::int64_t> hashingNanos{0};

@@ -68,6 +68,7 @@ const QuestionHashes& Planner::ownHashes(const RecordList& data) {
     if (ownHashesOf_ != data.generation()) {
         const std::atomic<bool> never{false};
         ownHashes_.build(data.span(), never);
+        ownHashes_.listHolders(never);
         ownHashesOf_ = data.generation();
     }
     return ownHashes_;
@@ -168,9 +169,11 @@ void Planner::score(ScoreIndex& index, const RecordList& data, const Query& quer
     if (end <= first)
         return;
     if (way == Way::Hashes) {
-        const QuestionHashes* hashes =
-            walk_ == Walk::Hashes ? &ownHashes(data) : build_.hashes(data);
-        scoreThroughHashes(data, *hashes, query, first, end, best);
+        if (walk_ == Walk::Hashes)
+            scoreThroughHashes(data, ownHashes(data), true, query, first, end, best);
+        else
+            scoreThroughHashes(data, *build_.hashes(data), build_.hashHoldersListed(), query, first,
+                               end, best);
     } else if (way == Way::Scan) {
         const auto started = std::chrono::steady_clock::now();
         scoreByScanning(data, query, first, end, best);

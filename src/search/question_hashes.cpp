@@ -5,6 +5,7 @@
 #include "search/two_halves.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ilvea {
 
@@ -69,9 +70,44 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
     for (std::size_t code = 1; code < part.lengthStarts.size(); ++code)
         part.lengthStarts[code] += part.lengthStarts[code - 1];
     part.byLength.resize(records);
-    std::vector<std::uint32_t> next(part.lengthStarts.begin(), part.lengthStarts.end() - 1);
+    std::vector<std::uint32_t> nextOfLength(part.lengthStarts.begin(), part.lengthStarts.end() - 1);
     for (std::size_t k = 0; k < records; ++k)
-        part.byLength[next[part.lengthCodes[k]]++] = static_cast<std::uint32_t>(k);
+        part.byLength[nextOfLength[part.lengthCodes[k]]++] = static_cast<std::uint32_t>(k);
+    return true;
+}
+
+// Lists the holders of each hash of `part`; false once `stop` is set.
+bool listHolders(QuestionHashes::Part& part, const std::atomic<bool>& stop) {
+    const std::size_t records = part.end - part.first;
+    // The holders of each hash, block after block: a count per (block, hash),
+    // then each record's hashes put in place, in record order. Counted block
+    // by block, so that the counts in use stay in the cache.
+    constexpr std::size_t kHashes = std::size_t{1} << 16;
+    constexpr unsigned kBlockBits = QuestionHashes::Part::kBlockBits;
+    const std::size_t blocks = (records + QuestionHashes::Part::kBlockRecords - 1) >> kBlockBits;
+    LargeVector<std::uint32_t> next(kHashes * blocks, 0);
+    for (std::size_t k = 0; k < records; ++k) {
+        const std::size_t block = (k >> kBlockBits) * kHashes;
+        for (std::size_t at = part.hashesOf(k); at < part.ends[k]; ++at)
+            ++next[block + part.hashes[at]];
+    }
+    part.blocks = blocks;
+    part.holderStarts.resize(kHashes * blocks + 1);
+    std::uint32_t start = 0;
+    for (std::size_t hash = 0; hash < kHashes; ++hash)
+        for (std::size_t block = 0; block < blocks; ++block) {
+            part.holderStarts[hash * blocks + block] = start;
+            start += std::exchange(next[block * kHashes + hash], start);
+        }
+    part.holderStarts.back() = start;
+    if (stop.load(std::memory_order_relaxed))
+        return false;
+    part.holders.resize(part.hashes.size());
+    for (std::size_t k = 0; k < records; ++k) {
+        const std::size_t block = (k >> kBlockBits) * kHashes;
+        for (std::size_t at = part.hashesOf(k); at < part.ends[k]; ++at)
+            part.holders[next[block + part.hashes[at]]++] = static_cast<std::uint16_t>(k);
+    }
     return true;
 }
 
@@ -105,6 +141,15 @@ bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop) {
         parts_.push_back(std::move(halves[1]));
     size_ = lines.size();
     return true;
+}
+
+bool QuestionHashes::listHolders(const std::atomic<bool>& stop) {
+    std::atomic<bool> stopped{false};
+    inTwoHalves(0, size_, [&](std::size_t, std::size_t, std::size_t half) {
+        if (half < parts_.size() && !ilvea::listHolders(parts_[half], stop))
+            stopped.store(true, std::memory_order_relaxed);
+    });
+    return !stopped.load(std::memory_order_relaxed);
 }
 
 } // namespace ilvea

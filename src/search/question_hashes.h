@@ -33,6 +33,10 @@ public:
     // Hashes `lines`, large runs in two halves at once. Gives up, returning
     // false and holding nothing, once `stop` is set.
     bool build(RecordSpan lines, const std::atomic<bool>& stop);
+    // Lists the records holding each hash (Part::holders), after build(), for
+    // walks that follow rare words. Only the lists are written, so the hashes
+    // can be walked meanwhile. False once `stop` is set, the lists then unfit.
+    bool listHolders(const std::atomic<bool>& stop);
 
     // How many records, from the first on, are hashed.
     std::size_t size() const { return size_; }
@@ -59,8 +63,22 @@ public:
         // byLength[lengthStarts[c], lengthStarts[c + 1]).
         std::vector<std::uint32_t> lengthStarts;
         LargeVector<std::uint32_t> byLength;
+        // Once listed (listHolders), the records holding each hash, so that a walk after a rare
+        // word's records need not pass over every record's hashes. The records are grouped in
+        // blocks of kBlockRecords and kept as their place in their block: those of block b holding
+        // hash h (ascending) are holders[holderStarts[h * blocks + b], holderStarts[h * blocks + b
+        // + 1]).
+        static constexpr unsigned kBlockBits = 16;
+        static constexpr std::size_t kBlockRecords = std::size_t{1} << kBlockBits;
+        std::size_t blocks = 0;
+        LargeVector<std::uint32_t> holderStarts;
+        LargeVector<std::uint16_t> holders;
 
         std::size_t hashesOf(std::size_t k) const { return k == 0 ? 0 : ends[k - 1]; }
+        // How many of the part's records hold hash `hash`.
+        std::size_t holdersOf(std::uint16_t hash) const {
+            return holderStarts[(hash + 1u) * blocks] - holderStarts[hash * blocks];
+        }
     };
     const std::vector<Part>& parts() const { return parts_; }
 

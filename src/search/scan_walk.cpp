@@ -152,7 +152,13 @@ public:
             }
             present_[hash >> 6] |= std::uint64_t{1} << (hash & 63);
             points_[hash] += std::max(w.points, 0);
+            total_ += std::max(w.points, 0);
         }
+    }
+
+    // The points of all its words together.
+    std::int32_t total() const {
+        return total_;
     }
 
     // Most words are none of the input's: a small table, in the nearest cache, says so.
@@ -161,6 +167,11 @@ public:
     }
     std::int32_t of(std::uint16_t hash) const {
         return isAnyOf(hash) ? points_[hash] : 0;
+    }
+
+    // The input's hashes, each once.
+    const std::vector<std::uint16_t>& hashes() const {
+        return distinct_;
     }
 
     // The first place in [at, last) holding one of the input's hashes, else `last`.
@@ -192,10 +203,87 @@ private:
     static constexpr std::size_t kComparedAtOnce = 8;
     std::array<std::uint64_t, (1u << 16) / 64> present_{};
     std::vector<std::int32_t> points_;
+    std::int32_t total_ = 0;
     std::vector<std::uint16_t> distinct_;
 #if defined(__SSE2__)
     __m128i wanted_[kComparedAtOnce];
 #endif
+};
+
+// The records of a part holding any of a few hashes, in ascending order, each
+// once, from the part's lists of each hash's holders.
+class HolderMerge {
+public:
+    // `points`: what a record holding a word of each hash gains.
+    HolderMerge(const QuestionHashes::Part& part, const std::vector<std::uint16_t>& hashes,
+                const PointsByHash& points, std::size_t first, std::size_t end)
+        : end_(end) {
+        const std::size_t firstBlock = first >> QuestionHashes::Part::kBlockBits;
+        const auto low = static_cast<std::uint16_t>(first);
+        for (const std::uint16_t hash : hashes) {
+            Holders h;
+            h.records = part.holders.data();
+            h.starts = part.holderStarts.data() + hash * part.blocks;
+            h.block = firstBlock;
+            h.at = static_cast<std::size_t>(std::lower_bound(h.records + h.starts[firstBlock],
+                                                             h.records + h.starts[firstBlock + 1],
+                                                             low) -
+                                            h.records);
+            h.last = h.starts[part.blocks];
+            h.points = points.of(hash);
+            h.settle(end_);
+            if (h.record < end_)
+                holders_.push_back(h);
+        }
+    }
+
+    // The next record, or the end of the range once there is none; `points`
+    // what its hashes among those merged give it.
+    std::size_t next(std::int32_t& points) {
+        std::size_t least = end_;
+        for (const Holders& h : holders_)
+            least = std::min(least, h.record);
+        points = 0;
+        for (std::size_t k = 0; k < holders_.size();) {
+            Holders& h = holders_[k];
+            if (h.record == least) {
+                points += h.points;
+                ++h.at;
+                h.settle(end_);
+                if (h.record >= end_) {
+                    holders_[k] = holders_.back();
+                    holders_.pop_back();
+                    continue;
+                }
+            }
+            ++k;
+        }
+        return least;
+    }
+
+private:
+    struct Holders {
+        const std::uint16_t* records = nullptr;
+        const std::uint32_t* starts = nullptr;
+        std::size_t block = 0;
+        std::size_t at = 0;
+        std::size_t last = 0;
+        std::size_t record = 0;
+        std::int32_t points = 0;
+
+        // The record at `at`, moving on to the block it lies in.
+        void settle(std::size_t end) {
+            if (at >= last) {
+                record = end;
+                return;
+            }
+            while (at >= starts[block + 1])
+                ++block;
+            record = (block << QuestionHashes::Part::kBlockBits) | records[at];
+        }
+    };
+    std::size_t end_;
+    std::vector<Holders> holders_;
 };
 
 // Bounds each record's score from its question hashes, length and flags, and
@@ -245,8 +333,10 @@ public:
     // the flagged records merged in, unless only `search`'s holders are asked for.
     // With `nearToo`, the records whose question is near the input's length are
     // merged in as well, whatever words they hold.
+    // With `listed`, the part's lists of holders may be followed instead.
     void walk(const QuestionHashes::Part& part, std::size_t first, std::size_t end,
-              BestRecords& best, const PointsByHash& search, bool holdersOnly, bool nearToo) {
+              BestRecords& best, const PointsByHash& search, bool holdersOnly, bool nearToo,
+              bool listed) {
         part_ = &part;
         best_ = &best;
         std::size_t k = first - part.first;
@@ -270,6 +360,23 @@ public:
         const std::uint16_t* const hashes = part.hashes.data();
         const std::uint32_t* const ends = part.ends.data();
         const std::size_t last = part.hashesOf(endK);
+        if (listed) {
+            // The words whose hashes are not followed may be held as well.
+            const std::int32_t unfollowed = points_.total() - search.total();
+            HolderMerge holders(part, search.hashes(), points_, k, endK);
+            std::int32_t followed = 0;
+            for (std::size_t next; (next = holders.next(followed)) < endK;) {
+                passTo(next);
+                if (unfollowed == 0) {
+                    consider(next, followed);
+                } else if (followed + unfollowed + mostBonus_ >= best.best &&
+                           followed + unfollowed + boundOfShape(next) >= best.best) {
+                    consider(next, wordsOf(next));
+                }
+            }
+            mergeUpTo(endK);
+            return;
+        }
         for (std::size_t at = part.hashesOf(k); (at = search.nextOf(hashes, at, last)) < last;) {
             // The record the hash belongs to: the next one ending after it.
             if (ends[k] <= at) {
@@ -280,13 +387,9 @@ public:
                     std::upper_bound(ends + k + step / 2, ends + std::min(k + step, endK), at) -
                     ends);
             }
-            const std::int32_t words = wordsOf(k);
             at = ends[k];
-            mergeUpTo(k);
-            if (flagged_ != flaggedEnd_ && *flagged_ == k)
-                ++flagged_;
-            if (nextNear_ < near_.size() && near_[nextNear_] == k)
-                ++nextNear_;
+            const std::int32_t words = wordsOf(k);
+            passTo(k);
             consider(k, words);
             ++k;
         }
@@ -294,6 +397,16 @@ public:
     }
 
 private:
+    // Comes to holder k: the flagged records and others before it are
+    // considered, and k is not considered again as one of them.
+    void passTo(std::size_t k) {
+        mergeUpTo(k);
+        if (flagged_ != flaggedEnd_ && *flagged_ == k)
+            ++flagged_;
+        if (nextNear_ < near_.size() && near_[nextNear_] == k)
+            ++nextNear_;
+    }
+
     // Considers the flagged records, and those whose line is to be read, below `k`.
     void mergeUpTo(std::size_t k) {
         for (;;) {
@@ -329,11 +442,16 @@ private:
         return words;
     }
 
+    // What record k's flags and length add to the points of its words, at most.
+    std::int32_t boundOfShape(std::size_t k) const {
+        return bonus_[part_->flags[k] & 3] + penalty_[part_->lengthCodes[k]];
+    }
+
     // Scores record k on its line when its bound with `words` points reaches the best.
     void consider(std::size_t k, std::int32_t words) {
         if (words + mostBonus_ < best_->best)
             return;
-        if (words + bonus_[part_->flags[k] & 3] + penalty_[part_->lengthCodes[k]] < best_->best)
+        if (words + boundOfShape(k) < best_->best)
             return;
         const auto record = static_cast<std::uint32_t>(part_->first + k);
         best_->consider(record, scanner_.score(record));
@@ -354,8 +472,9 @@ private:
 
 } // namespace
 
-void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, const Query& query,
-                        std::uint32_t first, std::uint32_t end, BestRecords& best) {
+void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bool listed,
+                        const Query& query, std::uint32_t first, std::uint32_t end,
+                        BestRecords& best) {
     const auto hashedEnd = static_cast<std::uint32_t>(std::min<std::size_t>(end, hashes.size()));
     if (first < hashedEnd) {
         const PointsByHash points(query.words);
@@ -380,7 +499,7 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
                 for (const QuestionHashes::Part& part : hashes.parts())
                     if (std::max(begin, part.first) < std::min(stop, part.end))
                         walk.walk(part, std::max(begin, part.first), std::min(stop, part.end),
-                                  found, search, holdersOnly, nearToo);
+                                  found, search, holdersOnly, nearToo, listed);
             };
             // The first records are all walked; the best score among them tells
             // which words are too common to be worth a look: a record holding

@@ -22,8 +22,10 @@ void scoreByScanning(const RecordList& data, const Query& query, std::uint32_t f
 
 // The same results through the records' question hashes: only the records whose
 // bound from their hashes reaches the best score so far are scored on their
-// lines. Records beyond those hashed are scanned.
-void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, const Query& query,
-                        std::uint32_t first, std::uint32_t end, BestRecords& best);
+// lines. Records beyond those hashed are scanned. `listed`: the hashes' holders
+// are listed (QuestionHashes::listHolders), and may be followed.
+void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bool listed,
+                        const Query& query, std::uint32_t first, std::uint32_t end,
+                        BestRecords& best);
 
 } // namespace ilvea::scoring

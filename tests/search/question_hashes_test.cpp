@@ -8,9 +8,11 @@
 #include "search/index_build.h"
 #include "search/planner.h"
 #include "search/question_hashes.h"
+#include "search/scan_walk.h"
 #include "search/score_index.h"
 #include "search/score_rule.h"
 
+#include <atomic>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -35,8 +37,8 @@ std::string repeated(const std::string& word, int times) {
     return out;
 }
 
-// Enough records for two parts; the interesting ones sit around the middle and
-// near the ends, between lines of filler.
+// Enough records for two parts of several blocks each; the interesting ones sit
+// around the middle, near the ends and across blocks, between lines of filler.
 RecordList trickyMemory(const std::string& collider) {
     const std::string longQuestion = repeated("long", 60); // far beyond 255 bytes
     const std::vector<std::string> tricky = {
@@ -55,7 +57,7 @@ RecordList trickyMemory(const std::string& collider) {
         "filler 7 words s=bio.sbj ~ a common word and the subject",
     };
     RecordList data;
-    constexpr std::size_t kRecords = 120000;
+    constexpr std::size_t kRecords = 280000;
     for (std::size_t k = 0; k < kRecords; ++k) {
         if (k % 20011 < tricky.size())
             data.append(tricky[k % 20011]);
@@ -108,6 +110,16 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
     };
     RecordList data = trickyMemory(collider);
     const auto n = static_cast<std::uint32_t>(data.size());
+    // The walk before the holders are listed, and after.
+    const std::atomic<bool> never{false};
+    QuestionHashes unlisted;
+    ASSERT_TRUE(unlisted.build(data.span(), never));
+    ASSERT_EQ(unlisted.parts().size(), 2u);
+    ASSERT_GT(unlisted.parts()[1].end - unlisted.parts()[1].first,
+              2 * QuestionHashes::Part::kBlockRecords);
+    QuestionHashes listed;
+    ASSERT_TRUE(listed.build(data.span(), never));
+    ASSERT_TRUE(listed.listHolders(never));
     for (const Case& c : cases) {
         Query query;
         for (const std::string& word : c.words)
@@ -115,12 +127,22 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
         query.subject = c.subject;
         query.inputLength = c.inputLength;
         for (const auto& [first, end] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                 {0, n}, {5, n}, {n / 2 - 3, n / 2 + 20050}, {40020, 40025}}) {
+                 {0, n},
+                 {5, n},
+                 {n / 2 - 3, n / 2 + 20050},
+                 {40020, 40025},
+                 {n / 2 + 65530, n / 2 + 2 * 65536 + 7}}) {
             const BestRecords scanned = scoreWith(Planner::Walk::Scan, data, query, first, end);
-            const BestRecords hashed = scoreWith(Planner::Walk::Hashes, data, query, first, end);
-            EXPECT_EQ(hashed.best, scanned.best) << c.name << " [" << first << ", " << end << ")";
-            EXPECT_EQ(hashed.records, scanned.records)
-                << c.name << " [" << first << ", " << end << ")";
+            for (const QuestionHashes* hashes : {&unlisted, &listed}) {
+                BestRecords hashed;
+                scoring::scoreThroughHashes(data, *hashes, hashes == &listed, query, first, end,
+                                            hashed);
+                const char* how = hashes == &listed ? " listed [" : " [";
+                EXPECT_EQ(hashed.best, scanned.best)
+                    << c.name << how << first << ", " << end << ")";
+                EXPECT_EQ(hashed.records, scanned.records)
+                    << c.name << how << first << ", " << end << ")";
+            }
         }
     }
 }
