@@ -23,6 +23,7 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
     // Room for about as many words as generated memories have, per record.
     part.hashes.reserve(records * 8);
     part.recordsWith.assign(std::size_t{1} << 16, 0);
+    LargeVector<std::uint64_t> keyed;
     constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
         const std::size_t k = record - first;
@@ -55,14 +56,39 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
             ++part.recordsWith[words[at]];
         part.ends.push_back(static_cast<std::uint32_t>(part.hashes.size()));
         std::uint8_t flags = 0;
-        if (containsMarker(line))
+        if (containsMarker(line)) {
             flags |= QuestionHashes::kHasMarker;
-        if (findSubjectEnding(line) != std::string_view::npos)
+            part.marked.push_back(static_cast<std::uint32_t>(k));
+        }
+        const std::size_t keysBefore = keyed.size();
+        for (std::size_t sbj = findSubjectEnding(line); sbj != std::string_view::npos;
+             sbj = findSubjectEnding(line, sbj)) {
             flags |= QuestionHashes::kHasSubjectEnding;
+            const std::string_view key = subjectKeyOf(line, sbj);
+            if (key.empty())
+                continue;
+            // (hash, k), each once per record.
+            const std::uint64_t pair =
+                std::uint64_t{QuestionHashes::subjectKeyHashOf(key)} << 32 | k;
+            if (std::find(keyed.begin() + static_cast<std::ptrdiff_t>(keysBefore), keyed.end(),
+                          pair) == keyed.end())
+                keyed.push_back(pair);
+        }
         part.flags.push_back(flags);
         if (flags != 0)
             part.flagged.push_back(static_cast<std::uint32_t>(k));
     }
+    // The holders of each subject key hash, in record order within each.
+    part.subjectKeyStarts.assign(QuestionHashes::kSubjectKeyHashes + 1, 0);
+    for (const std::uint64_t pair : keyed)
+        ++part.subjectKeyStarts[(pair >> 32) + 1];
+    for (std::size_t h = 1; h < part.subjectKeyStarts.size(); ++h)
+        part.subjectKeyStarts[h] += part.subjectKeyStarts[h - 1];
+    part.subjectKeyHolders.resize(keyed.size());
+    std::vector<std::uint32_t> nextOfKey(part.subjectKeyStarts.begin(),
+                                         part.subjectKeyStarts.end() - 1);
+    for (const std::uint64_t pair : keyed)
+        part.subjectKeyHolders[nextOfKey[pair >> 32]++] = static_cast<std::uint32_t>(pair);
     // The records by their length code, in record order within each.
     part.lengthStarts.assign(QuestionHashes::kLongQuestion + 2, 0);
     for (const std::uint8_t code : part.lengthCodes)
@@ -115,6 +141,11 @@ bool listHolders(QuestionHashes::Part& part, const std::atomic<bool>& stop) {
 
 std::uint16_t QuestionHashes::hashOf(std::string_view word) {
     return static_cast<std::uint16_t>(hashToken(word) >> 48);
+}
+
+std::uint16_t QuestionHashes::subjectKeyHashOf(std::string_view key) {
+    static_assert(kSubjectKeyHashes == std::size_t{1} << 12);
+    return static_cast<std::uint16_t>(hashToken(key) >> (64 - 12));
 }
 
 bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop) {

@@ -29,6 +29,9 @@ public:
     enum Flag : std::uint8_t { kHasMarker = 1, kHasSubjectEnding = 2 };
 
     static std::uint16_t hashOf(std::string_view word);
+    // Subject keys (subjectKeyOf) are hashed to fewer values: a memory has few.
+    static constexpr std::size_t kSubjectKeyHashes = std::size_t{1} << 12;
+    static std::uint16_t subjectKeyHashOf(std::string_view key);
 
     // Hashes `lines`, large runs in two halves at once. Gives up, returning
     // false and holding nothing, once `stop` is set.
@@ -54,9 +57,15 @@ public:
         LargeVector<std::uint32_t> ends;
         LargeVector<std::uint8_t> lengthCodes;
         LargeVector<std::uint8_t> flags;
-        // The records (k) with a flag, and those whose line is to be read.
+        // The records (k) with a flag, those with kHasMarker, and those whose
+        // line is to be read.
         LargeVector<std::uint32_t> flagged;
+        LargeVector<std::uint32_t> marked;
         std::vector<std::uint32_t> readTheLine;
+        // The records (k, ascending) holding a subject key of hash h are
+        // subjectKeyHolders[subjectKeyStarts[h], subjectKeyStarts[h + 1]).
+        std::vector<std::uint32_t> subjectKeyStarts;
+        LargeVector<std::uint32_t> subjectKeyHolders;
         // Per hash, how many of the part's records hold a word of it.
         std::vector<std::uint32_t> recordsWith;
         // The records (k, ascending) of length code c are

@@ -47,6 +47,18 @@ bool containsMarker(std::string_view line) {
 }
 
 // Found through its rare last letter: far cheaper than a search for ".sbj".
+std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {
+    const std::size_t eq = text.substr(0, sbjEnd - 4).rfind('=');
+    return eq == std::string_view::npos ? std::string_view() : text.substr(eq, sbjEnd - eq);
+}
+
+std::string_view subjectKeyToLookFor(std::string_view subject) {
+    constexpr std::string_view kEnding = ".sbj";
+    if (subject.size() < kEnding.size() || !subject.ends_with(kEnding) || touchesPadding(subject))
+        return {};
+    return subjectKeyOf(subject, subject.size());
+}
+
 std::size_t findSubjectEnding(std::string_view line, std::size_t from) {
     const char* const base = line.data();
     for (std::size_t at = std::max<std::size_t>(from, 3); at < line.size(); ++at) {

@@ -30,6 +30,15 @@ inline bool touchesPadding(std::string_view text) {
     return !text.empty() && (text.front() == ' ' || text.back() == ' ');
 }
 
+// The key of the subject whose ".sbj" ends at `sbjEnd` in `text`: from the last
+// "=" before the ".sbj" to its end ("=bio.sbj"). Empty when there is no "=".
+std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd);
+
+// The key every line containing `subject` holds at one of its ".sbj" endings,
+// when there is one: for a subject ending in ".sbj" with an "=" before it, which
+// cannot match the padding. Else empty: any line may contain the subject.
+std::string_view subjectKeyToLookFor(std::string_view subject);
+
 // Whether `text` stands in the line padded with a space on each side; an empty
 // text stands in none. `scratch` holds the padded copy when one is needed.
 bool paddedLineContains(std::string_view line, std::string_view text, std::string& scratch);

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -299,8 +300,13 @@ public:
         // A longer question than the code tells escapes the penalty only near an input that long.
         penalty_[QuestionHashes::kLongQuestion] =
             query.inputLength + 1 < QuestionHashes::kLongQuestion ? score_rule::kLengthPenalty : 0;
-        // A subject holding ".sbj" stands only in lines that hold it too.
+        // A subject holding ".sbj" stands only in lines that hold it too, and
+        // most such subjects only in lines holding their key.
         const std::string_view subject(query.subject);
+        if (const std::string_view key = subjectKeyToLookFor(subject); !key.empty()) {
+            keyed_ = true;
+            keyHash_ = QuestionHashes::subjectKeyHashOf(key);
+        }
         const bool needsEnding =
             subject.find(".sbj") != std::string_view::npos && !touchesPadding(subject);
         for (std::uint8_t flags = 0; flags < bonus_.size(); ++flags) {
@@ -353,8 +359,18 @@ public:
             }
         std::sort(near_.begin(), near_.end());
         nextNear_ = 0;
-        flagged_ = std::lower_bound(part.flagged.begin(), part.flagged.end(), k);
-        flaggedEnd_ = holdersOnly ? flagged_ : std::lower_bound(flagged_, part.flagged.end(), endK);
+        // The records a bonus may carry to the best score: with a subject's
+        // key, those of its key and those marked; else all flagged.
+        const std::span<const std::uint32_t> keyHolders =
+            keyed_ ? std::span<const std::uint32_t>(part.subjectKeyHolders)
+                         .subspan(part.subjectKeyStarts[keyHash_],
+                                  part.subjectKeyStarts[keyHash_ + 1u] -
+                                      part.subjectKeyStarts[keyHash_])
+                   : std::span<const std::uint32_t>();
+        keyCheck_ = Range(keyHolders, k, endK);
+        bonusLists_[0] =
+            holdersOnly ? Range() : Range(keyed_ ? part.marked : part.flagged, k, endK);
+        bonusLists_[1] = holdersOnly ? Range() : keyCheck_;
         readTheLine_ = std::lower_bound(part.readTheLine.begin(), part.readTheLine.end(), k);
         readTheLineEnd_ = std::lower_bound(readTheLine_, part.readTheLine.end(), endK);
         const std::uint16_t* const hashes = part.hashes.data();
@@ -401,8 +417,9 @@ private:
     // considered, and k is not considered again as one of them.
     void passTo(std::size_t k) {
         mergeUpTo(k);
-        if (flagged_ != flaggedEnd_ && *flagged_ == k)
-            ++flagged_;
+        for (Range& list : bonusLists_)
+            if (!list.empty() && *list.at == k)
+                ++list.at;
         if (nextNear_ < near_.size() && near_[nextNear_] == k)
             ++nextNear_;
     }
@@ -413,15 +430,16 @@ private:
             // A flagged record without a word of the input gains only its bonuses,
             // and once the best score is above every bonus none will do.
             if (best_->best > mostBonus_)
-                flagged_ = flaggedEnd_;
-            const std::size_t flagged = flagged_ != flaggedEnd_ ? *flagged_ : SIZE_MAX;
+                bonusLists_[0] = bonusLists_[1] = Range();
+            const std::size_t bonused = std::min(bonusLists_[0].next(), bonusLists_[1].next());
             const std::size_t read = readTheLine_ != readTheLineEnd_ ? *readTheLine_ : SIZE_MAX;
             const std::size_t near = nextNear_ < near_.size() ? near_[nextNear_] : SIZE_MAX;
-            const std::size_t next = std::min({flagged, read, near});
+            const std::size_t next = std::min({bonused, read, near});
             if (next >= k)
                 return;
-            if (next == flagged)
-                ++flagged_;
+            for (Range& list : bonusLists_)
+                if (list.next() == next)
+                    ++list.at;
             if (next == near)
                 ++nextNear_;
             if (next == read) {
@@ -443,8 +461,17 @@ private:
     }
 
     // What record k's flags and length add to the points of its words, at most.
-    std::int32_t boundOfShape(std::size_t k) const {
-        return bonus_[part_->flags[k] & 3] + penalty_[part_->lengthCodes[k]];
+    // Records are to be asked in ascending order.
+    std::int32_t boundOfShape(std::size_t k) {
+        std::uint8_t flags = part_->flags[k] & 3;
+        if (keyed_) {
+            while (!keyCheck_.empty() && *keyCheck_.at < k)
+                ++keyCheck_.at;
+            flags &= QuestionHashes::kHasMarker;
+            if (!keyCheck_.empty() && *keyCheck_.at == k)
+                flags |= QuestionHashes::kHasSubjectEnding;
+        }
+        return bonus_[flags] + penalty_[part_->lengthCodes[k]];
     }
 
     // Scores record k on its line when its bound with `words` points reaches the best.
@@ -462,7 +489,22 @@ private:
     std::int32_t mostBonus_ = 0;
     const QuestionHashes::Part* part_ = nullptr;
     BestRecords* best_ = nullptr;
-    LargeVector<std::uint32_t>::const_iterator flagged_, flaggedEnd_;
+    // A stretch of an ascending list of records, read from its front.
+    struct Range {
+        Range() = default;
+        Range(std::span<const std::uint32_t> list, std::size_t first, std::size_t end)
+            : at(std::lower_bound(list.begin(), list.end(), first)),
+              stop(std::lower_bound(at, list.end(), end)) {}
+        bool empty() const { return at == stop; }
+        std::size_t next() const { return at == stop ? SIZE_MAX : *at; }
+        std::span<const std::uint32_t>::iterator at{}, stop{};
+    };
+    // With a keyed subject, the records of its key's hash still to come.
+    bool keyed_ = false;
+    std::uint16_t keyHash_ = 0;
+    Range keyCheck_;
+    // The records a bonus alone might carry to the best score, still to come.
+    std::array<Range, 2> bonusLists_;
     std::vector<std::uint32_t>::const_iterator readTheLine_, readTheLineEnd_;
     std::vector<std::uint32_t> near_;
     std::size_t nextNear_ = 0;
@@ -531,9 +573,12 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bo
             };
             std::size_t common = tooCommon(0);
             bool nearToo = false;
+            // A near record's hashes are read; a holder's only when the points of
+            // the words followed let it reach the best score.
+            const std::size_t nearCost = listed ? 4 : 1;
             if (const std::size_t farCommon = tooCommon(score_rule::kLengthPenalty);
-                farCommon > common &&
-                walk.nearRecords(hashes) + holdersFrom(farCommon) < holdersFrom(common)) {
+                farCommon > common && nearCost * walk.nearRecords(hashes) + holdersFrom(farCommon) <
+                                          holdersFrom(common)) {
                 common = farCommon;
                 nearToo = true;
             }

@@ -17,13 +17,6 @@ namespace ilvea {
 
 namespace {
 
-// The key of a subject ending in ".sbj": from its last "=" to its end. Empty when
-// there is no "=" before the ".sbj".
-std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {
-    const std::size_t eq = text.substr(0, sbjEnd - 4).rfind('=');
-    return eq == std::string_view::npos ? std::string_view() : text.substr(eq, sbjEnd - eq);
-}
-
 // Up to kPackedBefore bytes before position `at`, the nearest in the lowest byte,
 // with their number in the top byte.
 constexpr std::size_t kPackedBefore = 7;
@@ -473,10 +466,7 @@ std::span<const std::uint32_t> ScoreIndex::recordsContaining(const RecordList& d
     };
 
     const std::string_view sv(subject);
-    const bool keyed = sv.size() >= 4 && sv.substr(sv.size() - 4) == ".sbj" &&
-                       !touchesPadding(sv) && !subjectKeyOf(sv, sv.size()).empty();
-    if (keyed) {
-        const std::string_view key = subjectKeyOf(sv, sv.size());
+    if (const std::string_view key = subjectKeyToLookFor(sv); !key.empty()) {
         const std::uint32_t id = main_.subjectKeys.find(key);
         if (id != TokenTable::kMissing) {
             // A record holds the subject where one of its occurrences of the key has

@@ -30,6 +30,15 @@ std::string sameHashAs(const std::string& word) {
     }
 }
 
+// A subject key other than "=bio.sbj" with the same subject key hash.
+std::string keySharingBiosHash() {
+    for (int k = 0;; ++k) {
+        std::string key = "=k" + std::to_string(k) + ".sbj";
+        if (QuestionHashes::subjectKeyHashOf(key) == QuestionHashes::subjectKeyHashOf("=bio.sbj"))
+            return key;
+    }
+}
+
 std::string repeated(const std::string& word, int times) {
     std::string out;
     for (int k = 0; k < times; ++k)
@@ -55,6 +64,10 @@ RecordList trickyMemory(const std::string& collider) {
         longQuestion + "x ~ a byte longer",
         "~ no question at all",
         "filler 7 words s=bio.sbj ~ a common word and the subject",
+        "plum x=bio.sbj ~ the subject's key, not the subject",
+        "plum s=one.sbj s=bio.sbj ~ two subjects",
+        "plum s" + keySharingBiosHash() + " ~ a key of the same hash",
+        "plum s=one.sbj $v ~ another subject and the marker",
     };
     RecordList data;
     constexpr std::size_t kRecords = 280000;
