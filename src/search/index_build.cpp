@@ -111,8 +111,11 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
                     }
                     // Turns walk the hashes meanwhile; once listed, the
                     // holders of rare words are followed instead.
-                    if (made && r->hashes.listHolders(r->stop))
+                    if (made && r->hashes.listHolders(r->stop)) {
+                        const std::lock_guard<std::mutex> lock(r->doneMutex);
                         r->holdersListed.store(true, std::memory_order_release);
+                        r->doneSignal.notify_all();
+                    }
                     r->hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
                 }
                 yieldToTurns();
@@ -164,12 +167,13 @@ bool IndexBuild::isMakingHashes() const {
            !run_->hashesReady.load(std::memory_order_acquire);
 }
 
-void IndexBuild::waitForHashesAtMost(std::chrono::nanoseconds longest) {
+void IndexBuild::waitForHashesAtMost(std::chrono::nanoseconds longest, bool listed) {
     if (!run_)
         return;
     const auto made = [&] {
         return !run_->makingHashes.load(std::memory_order_acquire) ||
-               run_->hashesReady.load(std::memory_order_acquire) ||
+               (run_->hashesReady.load(std::memory_order_acquire) &&
+                (!listed || run_->holdersListed.load(std::memory_order_acquire))) ||
                run_->done.load(std::memory_order_acquire);
     };
     std::unique_lock<std::mutex> lock(run_->doneMutex);

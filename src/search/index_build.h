@@ -68,8 +68,9 @@ public:
     // Whether the running build is making the question hashes now.
     bool isMakingHashes() const;
     // Waits until the running build has made its question hashes (or given them
-    // up, or finished), or `longest` has passed.
-    void waitForHashesAtMost(std::chrono::nanoseconds longest);
+    // up, or finished), or `longest` has passed; with `listed`, until it has
+    // also listed their holders.
+    void waitForHashesAtMost(std::chrono::nanoseconds longest, bool listed = false);
     // Whether a build of `data`'s content is running or waits to be taken.
     bool isOf(const RecordList& data) const;
     // Whether the running build reads a kept index rather than indexing.

@@ -105,12 +105,15 @@ void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
     // The question hashes of a large memory take about as long as a scan, and
     // the first turn waits for them: after a long load the greeting takes half
     // as long again, at most 0.4 s, so that neither it nor the first turn comes
-    // much later than the other; after a short one, as long again.
+    // much later than the other; after a short one, as long again, or until a
+    // fifth of a second after the load began. Their holders are listed
+    // meanwhile, so that the first turn need not walk beside the listing.
     if (build_.isMakingHashes()) {
         const std::chrono::nanoseconds halfTheLoad = std::max<std::chrono::nanoseconds>(
-            loading / 2, std::min<std::chrono::nanoseconds>(loading, milliseconds(100)));
+            {loading / 2, std::min<std::chrono::nanoseconds>(loading, milliseconds(100)),
+             milliseconds(200) - loading});
         build_.waitForHashesAtMost(
-            std::min<std::chrono::nanoseconds>(halfTheLoad, milliseconds(400)));
+            std::min<std::chrono::nanoseconds>(halfTheLoad, milliseconds(400)), true);
         return;
     }
     // Else as long again as the load took, up to a tenth of a second, for a
