@@ -256,16 +256,13 @@ bool IndexBuild::waitFor(std::chrono::nanoseconds longest) {
                                      [&] { return run_->done.load(std::memory_order_acquire); });
 }
 
-void IndexBuild::turnScanned(bool throughHashes) {
+void IndexBuild::turnScanned() {
     constexpr int kFullSpeedScans = 2;
-    // Turns through the hashes take a few milliseconds, and the sooner the
-    // index is there the fewer of them there are: the build gets an equal
-    // share. Turns that scan take far longer; the build's share then is small,
-    // or each of them would take longer still.
-    constexpr int kBesideHashes = 0;
+    // Turns that scan take long: once more than two came, the build takes a
+    // small share, or those turns would never have the index.
     constexpr int kBesideScans = 10;
     if (run_ && ++run_->turnsScanned > kFullSpeedScans)
-        run_->hurry.store(throughHashes ? kBesideHashes : kBesideScans, std::memory_order_relaxed);
+        run_->hurry.store(kBesideScans, std::memory_order_relaxed);
 }
 
 void IndexBuild::wait() {

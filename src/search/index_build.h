@@ -79,11 +79,13 @@ public:
     // judged by how fast it has gone so far; none before it has gone far enough
     // to tell, or when there is no build.
     std::optional<std::chrono::nanoseconds> timeLeft() const;
-    // A turn scanned, or walked the hashes, while the build ran. The build runs
-    // only on processor time that nothing else wants for the first two such
-    // turns; when more keep coming, it takes a share of it, or those turns would
-    // never have the index.
-    void turnScanned(bool throughHashes = false);
+    // A turn scanned while the build ran. The build runs only on processor time
+    // that nothing else wants for the first two such turns; when more keep
+    // coming, it takes a share of it, or those turns would never have the index.
+    // Turns through the question hashes take a few milliseconds at most, and a
+    // share would make each of them slower: beside them the build goes on in
+    // the time they leave, and a person's pauses between turns leave plenty.
+    void turnScanned();
 
 private:
     // Stays where it is while the build is moved: the list's guard points to it.

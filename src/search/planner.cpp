@@ -50,10 +50,8 @@ Planner::Way Planner::chooseWay(ScoreIndex& index, const RecordList& data) {
     // Without a thread of its own the index is built in this turn.
     if (!build_.start(data))
         return Way::Index;
-    if (build_.waitForHashes(data)) {
-        build_.turnScanned(true);
+    if (build_.waitForHashes(data))
         return Way::Hashes;
-    }
     // A build nearly done is waited for, when that looks quicker than a scan; but
     // only for as long as a scan would take, for the look may be wrong (a disk
     // slower than it was during the load, say).
