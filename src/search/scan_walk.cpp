@@ -379,16 +379,32 @@ public:
         if (listed) {
             // The words whose hashes are not followed may be held as well.
             const std::int32_t unfollowed = points_.total() - search.total();
-            HolderMerge holders(part, search.hashes(), points_, k, endK);
-            std::int32_t followed = 0;
-            for (std::size_t next; (next = holders.next(followed)) < endK;) {
+            // A holder whose followed hashes give it no points gains at most
+            // what a record holding none gains, and that cannot win.
+            const auto holder = [&](std::size_t next, std::int32_t followed) {
                 passTo(next);
-                if (unfollowed == 0) {
+                if (unfollowed == 0)
                     consider(next, followed);
-                } else if (followed + unfollowed + mostBonus_ >= best.best &&
-                           followed + unfollowed + boundOfShape(next) >= best.best) {
+                else if (followed + unfollowed + mostBonus_ >= best.best &&
+                         followed + unfollowed + boundOfShape(next) >= best.best)
                     consider(next, wordsOf(next));
+            };
+            constexpr unsigned kBlockBits = QuestionHashes::Part::kBlockBits;
+            for (std::size_t from = k; from < endK;) {
+                const std::size_t block = from >> kBlockBits;
+                const std::size_t to = std::min(endK, (block + 1) << kBlockBits);
+                if (addUpIfDense(part, search, block, from, to)) {
+                    for (std::size_t next = from; next < to; ++next)
+                        if (const std::int32_t followed = blockPoints_[next - from]; followed > 0)
+                            holder(next, followed);
+                } else {
+                    HolderMerge holders(part, search.hashes(), points_, from, to);
+                    std::int32_t followed = 0;
+                    for (std::size_t next; (next = holders.next(followed)) < to;)
+                        if (followed > 0)
+                            holder(next, followed);
                 }
+                from = to;
             }
             mergeUpTo(endK);
             return;
@@ -413,6 +429,39 @@ public:
     }
 
 private:
+    // When the followed hashes' holders in [from, to), all of one block, are
+    // many, adds up their points per record in blockPoints_ (from `from` on):
+    // one pass over each list instead of a merge that compares them all at
+    // every step. Whether it did.
+    bool addUpIfDense(const QuestionHashes::Part& part, const PointsByHash& search,
+                      std::size_t block, std::size_t from, std::size_t to) {
+        const std::uint32_t* const starts = part.holderStarts.data();
+        std::size_t entries = 0;
+        for (const std::uint16_t hash : search.hashes())
+            entries += starts[hash * part.blocks + block + 1] - starts[hash * part.blocks + block];
+        // A merge step costs about a comparison per list; adding up, a pass
+        // over the block's records.
+        if (entries * search.hashes().size() < (to - from) / 2)
+            return false;
+        blockPoints_.assign(to - from, 0);
+        const auto low = static_cast<std::uint16_t>(from);
+        const std::size_t blockStart = block << QuestionHashes::Part::kBlockBits;
+        for (const std::uint16_t hash : search.hashes()) {
+            const std::int32_t points = points_.of(hash);
+            const std::uint16_t* const first =
+                part.holders.data() + starts[hash * part.blocks + block];
+            const std::uint16_t* const last =
+                part.holders.data() + starts[hash * part.blocks + block + 1];
+            for (const std::uint16_t* at = std::lower_bound(first, last, low); at != last; ++at) {
+                const std::size_t record = blockStart | *at;
+                if (record >= to)
+                    break;
+                blockPoints_[record - from] += points;
+            }
+        }
+        return true;
+    }
+
     // Comes to holder k: the flagged records and others before it are
     // considered, and k is not considered again as one of them.
     void passTo(std::size_t k) {
@@ -508,6 +557,7 @@ private:
     std::vector<std::uint32_t>::const_iterator readTheLine_, readTheLineEnd_;
     std::vector<std::uint32_t> near_;
     std::size_t nextNear_ = 0;
+    std::vector<std::int32_t> blockPoints_;
     std::array<std::int32_t, 256> penalty_{};
     std::array<std::int32_t, 4> bonus_{};
 };
