@@ -158,7 +158,12 @@ const QuestionHashes* IndexBuild::hashes(const RecordList& data) const {
 const QuestionHashes* IndexBuild::waitForHashes(const RecordList& data) {
     if (!isOf(data))
         return nullptr;
-    waitForHashesAtMost(std::chrono::nanoseconds::max());
+    // The first turn through the hashes takes them as soon as they are there;
+    // later ones also wait for their holders' lists, which take a third of the
+    // hashes' time: a walk beside the listing shares the processor with it and
+    // passes over every record's hashes, and at ten million records a dozen
+    // turns would each take up to a tenth of a second.
+    waitForHashesAtMost(std::chrono::nanoseconds::max(), run_->hashTurns++ > 0);
     return hashes(data);
 }
 

@@ -58,7 +58,8 @@ public:
     const QuestionHashes* hashes(const RecordList& data) const;
     // Waits for the question hashes of `data` while they are being made: a scan
     // meanwhile would share the processor with them, and they take one pass
-    // over the lines, about as long as a scan alone. Then as hashes().
+    // over the lines, about as long as a scan alone. From the second call on,
+    // also for their holders' lists. Then as hashes().
     const QuestionHashes* waitForHashes(const RecordList& data);
     // Whether the question hashes' holders are listed (QuestionHashes::listHolders),
     // which the build does right after making them.
@@ -101,6 +102,7 @@ private:
         bool abandoned = false;
         std::atomic<bool> stop{false};
         int turnsScanned = 0;
+        int hashTurns = 0;
         // The niceness the build is to take a share at, once turns keep coming.
         static constexpr int kNoHurry = -100;
         std::atomic<int> hurry{kNoHurry};
