@@ -191,6 +191,9 @@ TEST(QuestionHashes, ABuildMakesThemFirstForALargeMemoryOnly) {
     const QuestionHashes* hashes = build.waitForHashes(large);
     ASSERT_NE(hashes, nullptr);
     EXPECT_EQ(hashes->size(), large.size());
+    // Later turns also wait for the holders' lists.
+    EXPECT_EQ(build.waitForHashes(large), hashes);
+    EXPECT_TRUE(build.hashHoldersListed());
     const RecordList copy = large; // another content
     EXPECT_EQ(build.hashes(copy), nullptr);
 
