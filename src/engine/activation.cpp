@@ -73,7 +73,8 @@ std::optional<KeptIndex> keptIndexOf(const RecordList& data, const std::filesyst
     const double share = static_cast<double>(keptBytes) /
                          static_cast<double>(std::max<std::uint64_t>(1, stamp->memory.size));
     return KeptIndex{keptIndex, *stamp,
-                     std::chrono::duration_cast<std::chrono::nanoseconds>(loading * share)};
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(loading * share),
+                     loading};
 }
 
 } // namespace

@@ -81,12 +81,35 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
     run->generation = data.generation();
     run->records = data.size();
     run->reading.store(kept && kept->stamp.records == data.size());
-    run->makingHashes.store(!run->reading.load() && data.size() >= kHashesFrom);
+    // A kept index larger than its memory takes longer to read than the memory
+    // took to load, and longer than the question hashes take to make: for a
+    // large memory, they are made first, so that turns need not scan meanwhile.
+    const bool readsSlowly = run->reading.load() && kept->reading > kept->loading;
+    run->makingHashes.store((!run->reading.load() || readsSlowly) && data.size() >= kHashesFrom);
     run->started = std::chrono::steady_clock::now();
+    // Then it is read after them, and they take about as long as the load did.
     if (kept)
-        run->readingTakes = kept->reading;
+        run->readingTakes = readsSlowly ? kept->reading + kept->loading : kept->reading;
     try {
         run->thread = std::thread([r = run.get(), lines = data.span(), kept] {
+            // At the priority of the turns, which wait for them.
+            if (r->makingHashes.load(std::memory_order_relaxed)) {
+                const bool made = r->hashes.build(lines, r->stop);
+                {
+                    const std::lock_guard<std::mutex> lock(r->doneMutex);
+                    r->hashesReady.store(made, std::memory_order_release);
+                    r->makingHashes.store(made, std::memory_order_release);
+                    r->doneSignal.notify_all();
+                }
+                // Turns walk the hashes meanwhile; once listed, the holders of
+                // rare words are followed instead.
+                if (made && r->hashes.listHolders(r->stop)) {
+                    const std::lock_guard<std::mutex> lock(r->doneMutex);
+                    r->holdersListed.store(true, std::memory_order_release);
+                    r->doneSignal.notify_all();
+                }
+                r->hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
+            }
             std::optional<ScoreIndex> read;
             if (r->reading.load(std::memory_order_relaxed)) {
                 read = readIndexFile(kept->path, kept->stamp, r->generation);
@@ -100,24 +123,6 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
                 r->index = std::move(*read);
                 r->built = true;
             } else {
-                // At the priority of the turns, which wait for them.
-                if (r->makingHashes.load(std::memory_order_relaxed)) {
-                    const bool made = r->hashes.build(lines, r->stop);
-                    {
-                        const std::lock_guard<std::mutex> lock(r->doneMutex);
-                        r->hashesReady.store(made, std::memory_order_release);
-                        r->makingHashes.store(made, std::memory_order_release);
-                        r->doneSignal.notify_all();
-                    }
-                    // Turns walk the hashes meanwhile; once listed, the
-                    // holders of rare words are followed instead.
-                    if (made && r->hashes.listHolders(r->stop)) {
-                        const std::lock_guard<std::mutex> lock(r->doneMutex);
-                        r->holdersListed.store(true, std::memory_order_release);
-                        r->doneSignal.notify_all();
-                    }
-                    r->hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
-                }
                 yieldToTurns();
                 r->built = r->index.build(lines, r->generation, *r);
             }
@@ -218,9 +223,13 @@ std::optional<std::chrono::nanoseconds> IndexBuild::timeLeft() const {
     if (run_->done.load(std::memory_order_acquire))
         return std::chrono::nanoseconds(0);
     if (run_->reading.load(std::memory_order_acquire)) {
+        // A read that takes longer than foreseen (a slower disk, a larger file)
+        // may take any time more: a turn that waited for it would then scan
+        // as well, and take twice a scan's time.
         const auto spent = std::chrono::steady_clock::now() - run_->started;
-        return std::max<std::chrono::nanoseconds>(run_->readingTakes - spent,
-                                                  std::chrono::nanoseconds(0));
+        if (spent >= run_->readingTakes)
+            return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(run_->readingTakes - spent);
     }
     const auto indexed = static_cast<double>(run_->recordsIndexed.load(std::memory_order_relaxed));
     const auto words = static_cast<double>(run_->wordsIndexed.load(std::memory_order_relaxed));

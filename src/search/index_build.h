@@ -78,7 +78,8 @@ public:
     bool isReading() const { return run_ && run_->reading.load(std::memory_order_acquire); }
     // How long the running build would still take with the processor to itself,
     // judged by how fast it has gone so far; none before it has gone far enough
-    // to tell, or when there is no build.
+    // to tell, when a kept index is read for longer than foreseen, or when
+    // there is no build.
     std::optional<std::chrono::nanoseconds> timeLeft() const;
     // A turn scanned while the build ran. The build runs only on processor time
     // that nothing else wants for the first two such turns; when more keep

@@ -51,8 +51,10 @@ bool indexFileClaims(const std::filesystem::path& path, const IndexStamp& expect
 struct KeptIndex {
     std::filesystem::path path;
     IndexStamp stamp;
-    // About how long reading it takes; nothing when not known.
+    // About how long reading it takes, and how long loading the memory took;
+    // nothing when not known.
     std::chrono::nanoseconds reading{0};
+    std::chrono::nanoseconds loading{0};
 };
 
 } // namespace ilvea
