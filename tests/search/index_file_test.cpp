@@ -3,9 +3,11 @@
 // cut short, foreign or stale is never taken for an index.
 
 #include "knowledge/record_list.h"
+#include "search/index_build.h"
 #include "search/index_file.h"
 #include "search/score_index.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +174,26 @@ TEST_F(IndexFile, ADamagedOrForeignFileIsNeverTaken) {
     }
     writeKept(good);
     EXPECT_TRUE(readIndexFile(kept(), stamp(), 1));
+}
+
+// A kept index that reads slower than the memory loaded (one larger than the
+// memory) is read after the question hashes are made, so that turns walk them
+// meanwhile instead of scanning; a quicker one is read at once.
+TEST_F(IndexFile, IsReadAfterTheQuestionHashesWhenItReadsSlowerThanTheMemoryLoaded) {
+    ASSERT_TRUE(writeIndexFile(index_, stamp(), kept(), 0));
+    const std::chrono::milliseconds loading(100);
+    for (const bool slow : {true, false}) {
+        IndexBuild build;
+        ASSERT_TRUE(build.start(
+            data_, KeptIndex{kept(), stamp(), slow ? 3 * loading : loading / 2, loading}));
+        const QuestionHashes* hashes = build.waitForHashes(data_);
+        EXPECT_EQ(hashes != nullptr, slow) << slow;
+        build.wait();
+        const std::optional<ScoreIndex> taken = build.take(data_);
+        ASSERT_TRUE(taken) << slow;
+        EXPECT_EQ(taken->indexedCount(), data_.size()) << slow;
+        EXPECT_TRUE(fs::exists(kept())) << slow; // read and found sound, not built afresh
+    }
 }
 
 TEST_F(IndexFile, IsNotWrittenWhenTheDiskWouldKeepTooLittleRoom) {
