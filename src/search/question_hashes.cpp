@@ -11,6 +11,35 @@ namespace ilvea {
 
 namespace {
 
+// Lays out `keyed`, (subject key hash, k) pairs in record order, as the part's
+// holders of each subject key hash.
+void listSubjectKeyHolders(QuestionHashes::Part& part, const LargeVector<std::uint64_t>& keyed) {
+    part.subjectKeyStarts.assign(QuestionHashes::kSubjectKeyHashes + 1, 0);
+    for (const std::uint64_t pair : keyed)
+        ++part.subjectKeyStarts[(pair >> 32) + 1];
+    for (std::size_t h = 1; h < part.subjectKeyStarts.size(); ++h)
+        part.subjectKeyStarts[h] += part.subjectKeyStarts[h - 1];
+    part.subjectKeyHolders.resize(keyed.size());
+    std::vector<std::uint32_t> nextOfKey(part.subjectKeyStarts.begin(),
+                                         part.subjectKeyStarts.end() - 1);
+    for (const std::uint64_t pair : keyed)
+        part.subjectKeyHolders[nextOfKey[pair >> 32]++] = static_cast<std::uint32_t>(pair);
+}
+
+// Groups the part's records by their length code, in record order within each.
+void groupByLength(QuestionHashes::Part& part) {
+    const std::size_t records = part.end - part.first;
+    part.lengthStarts.assign(QuestionHashes::kLongQuestion + 2, 0);
+    for (const std::uint8_t code : part.lengthCodes)
+        ++part.lengthStarts[code + 1u];
+    for (std::size_t code = 1; code < part.lengthStarts.size(); ++code)
+        part.lengthStarts[code] += part.lengthStarts[code - 1];
+    part.byLength.resize(records);
+    std::vector<std::uint32_t> nextOfLength(part.lengthStarts.begin(), part.lengthStarts.end() - 1);
+    for (std::size_t k = 0; k < records; ++k)
+        part.byLength[nextOfLength[part.lengthCodes[k]]++] = static_cast<std::uint32_t>(k);
+}
+
 // Hashes the records [first, end) into `part`; false once `stop` is set.
 bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, std::size_t end,
                const std::atomic<bool>& stop) {
@@ -78,27 +107,8 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
         if (flags != 0)
             part.flagged.push_back(static_cast<std::uint32_t>(k));
     }
-    // The holders of each subject key hash, in record order within each.
-    part.subjectKeyStarts.assign(QuestionHashes::kSubjectKeyHashes + 1, 0);
-    for (const std::uint64_t pair : keyed)
-        ++part.subjectKeyStarts[(pair >> 32) + 1];
-    for (std::size_t h = 1; h < part.subjectKeyStarts.size(); ++h)
-        part.subjectKeyStarts[h] += part.subjectKeyStarts[h - 1];
-    part.subjectKeyHolders.resize(keyed.size());
-    std::vector<std::uint32_t> nextOfKey(part.subjectKeyStarts.begin(),
-                                         part.subjectKeyStarts.end() - 1);
-    for (const std::uint64_t pair : keyed)
-        part.subjectKeyHolders[nextOfKey[pair >> 32]++] = static_cast<std::uint32_t>(pair);
-    // The records by their length code, in record order within each.
-    part.lengthStarts.assign(QuestionHashes::kLongQuestion + 2, 0);
-    for (const std::uint8_t code : part.lengthCodes)
-        ++part.lengthStarts[code + 1u];
-    for (std::size_t code = 1; code < part.lengthStarts.size(); ++code)
-        part.lengthStarts[code] += part.lengthStarts[code - 1];
-    part.byLength.resize(records);
-    std::vector<std::uint32_t> nextOfLength(part.lengthStarts.begin(), part.lengthStarts.end() - 1);
-    for (std::size_t k = 0; k < records; ++k)
-        part.byLength[nextOfLength[part.lengthCodes[k]]++] = static_cast<std::uint32_t>(k);
+    listSubjectKeyHolders(part, keyed);
+    groupByLength(part);
     return true;
 }
 
