@@ -110,6 +110,7 @@ void reloadFromDataFiles(Conversation& c) {
                 const auto started = std::chrono::steady_clock::now();
                 c.DATA.loadFromFile(memory);
                 loading = std::chrono::steady_clock::now() - started;
+                c.memoryLoading = loading;
             }
         } catch (const std::exception&) {
             c.memoryUnread = true;
@@ -124,16 +125,19 @@ void reloadFromDataFiles(Conversation& c) {
     // The index is built aside while the first turns scan, or read from the
     // file it was kept in; the greeting gives it a head start.
     const std::optional<KeptIndex> kept =
-        c.scoreIndex.isOf(c.DATA) ? std::nullopt : keptIndexOf(c.DATA, memory, loading);
+        c.scoreIndex.isOf(c.DATA) ? std::nullopt : keptIndexOf(c.DATA, memory, c.memoryLoading);
     c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);
     c.scorePlanner.giveIndexAHeadStart(loading);
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }
 
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded) {
-    if (c.DATA.empty() && !c.memoryUnread && loaded.isStoredIn(dataFile(kMemoryFile)))
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded,
+                          std::chrono::steady_clock::duration reading) {
+    if (c.DATA.empty() && !c.memoryUnread && loaded.isStoredIn(dataFile(kMemoryFile))) {
         c.DATA = std::move(loaded);
+        c.memoryLoading = reading;
+    }
 }
 
 void dropScoreIndex(Conversation& c) {

@@ -7,6 +7,7 @@
 #include "search/score_index.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct Conversation {
     // memory.txt is there but its last load failed: DATA does not hold its lines,
     // so saving DATA over it would lose them.
     bool memoryUnread = false;
+    // How long DATA took to read from memory.txt, wherever it was read: a kept
+    // index is judged by it.
+    std::chrono::steady_clock::duration memoryLoading{};
     // Derived from DATA; lets a turn score only the records that can win.
     ScoreIndex scoreIndex;
     // How a turn goes through DATA: a scan right after a load, then the index.

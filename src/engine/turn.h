@@ -6,6 +6,7 @@
 #include "engine/conversation.h"
 #include "engine/turn_host.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,9 @@ void reloadFromDataFiles(Conversation& c);
 // Takes `loaded`, read from memory.txt on another thread, as DATA when DATA was not
 // read from memory.txt yet and the file still holds exactly those lines: the
 // activation that follows then keeps it instead of reading the file again.
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded);
+// `reading` is how long reading it took.
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded,
+                          std::chrono::steady_clock::duration reading);
 
 // While the memory editor has memory.txt, the score index over DATA is let go:
 // the editor's text takes its place in memory, and the next activation builds it

@@ -430,7 +430,9 @@ bool TForm1::readMemoryAside() {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     memoryReader_ = std::thread([this, memory] {
         try {
+            const auto started = std::chrono::steady_clock::now();
             memoryRead_.loadFromFile(memory);
+            memoryReading_ = std::chrono::steady_clock::now() - started;
         } catch (const std::exception&) {
             // The activation reads it again and reports what fails.
             memoryRead_ = RecordList();
@@ -443,7 +445,7 @@ bool TForm1::readMemoryAside() {
 
 void TForm1::memoryReadAside() {
     memoryReader_.join();
-    adoptMemoryReadAside(conversation, std::move(memoryRead_));
+    adoptMemoryReadAside(conversation, std::move(memoryRead_), memoryReading_);
     memoryRead_ = RecordList();
     readingMemory_ = false;
     menuBar()->setEnabled(true);

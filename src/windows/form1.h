@@ -7,6 +7,7 @@
 #include "windows/timer_source.h"
 
 #include <QMainWindow>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -156,6 +157,7 @@ private:
     bool readingMemory_ = false;
     bool memoryReadTried_ = false;
     RecordList memoryRead_;
+    std::chrono::steady_clock::duration memoryReading_{};
     std::thread memoryReader_;
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };
