@@ -15,7 +15,8 @@
 // stops early; slow, so only then), bits 0-2 shrink the loaded range, bits 3-4
 // choose how the records are walked (automatically, along the index's record
 // lists, by counting words, or by scanning every record; with bit 6 set the
-// last is through the records' question hashes instead). Bit 5 makes a memory of
+// last is through the records' question hashes instead, with bit 7 alone through
+// them as before their holders are listed). Bit 5 makes a memory of
 // a few thousand records shaped like dialogue instead: questions of the given
 // records' words, drawn so that the first words stand in half of them, with
 // subjects and "$v" on some lines and every seventh line a given record; with bits
@@ -261,10 +262,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     Conversation indexed = literal;
     constexpr ilvea::Planner::Walk kWalks[] = {
-        ilvea::Planner::Walk::Automatic, ilvea::Planner::Walk::RecordLists,
-        ilvea::Planner::Walk::WordCounts, ilvea::Planner::Walk::Scan, ilvea::Planner::Walk::Hashes};
+        ilvea::Planner::Walk::Automatic,  ilvea::Planner::Walk::RecordLists,
+        ilvea::Planner::Walk::WordCounts, ilvea::Planner::Walk::Scan,
+        ilvea::Planner::Walk::Hashes,     ilvea::Planner::Walk::HashesBeforeLists};
     const unsigned walk = (control >> 3) & 3;
-    indexed.scorePlanner.setWalk(kWalks[walk == 3 && (control & 0x40) ? 4 : walk]);
+    const unsigned hashWalk = (control & 0xC0) == 0x80 ? 5 : (control & 0x40) ? 4 : 3;
+    indexed.scorePlanner.setWalk(kWalks[walk == 3 ? hashWalk : walk]);
     ilvea::reference::ScoreTable SCORE;
     for (std::size_t turn = 0; turn + 2 < sections.size() && turn < kMaxTurns; ++turn) {
         const std::vector<std::string_view> lines = split(sections[turn + 2], '\n');

@@ -41,7 +41,7 @@ constexpr std::size_t kListCost = 5;
 Planner::Way Planner::chooseWay(ScoreIndex& index, const RecordList& data) {
     if (walk_ == Walk::Scan)
         return Way::Scan;
-    if (walk_ == Walk::Hashes)
+    if (walk_ == Walk::Hashes || walk_ == Walk::HashesBeforeLists)
         return Way::Hashes;
     if (walk_ != Walk::Automatic || index.isOf(data) || tookBuiltIndex(index, data))
         return Way::Index;
@@ -170,8 +170,9 @@ void Planner::score(ScoreIndex& index, const RecordList& data, const Query& quer
     if (end <= first)
         return;
     if (way == Way::Hashes) {
-        if (walk_ == Walk::Hashes)
-            scoreThroughHashes(data, ownHashes(data), true, query, first, end, best);
+        if (walk_ == Walk::Hashes || walk_ == Walk::HashesBeforeLists)
+            scoreThroughHashes(data, ownHashes(data), walk_ == Walk::Hashes, query, first, end,
+                               best);
         else
             scoreThroughHashes(data, *build_.hashes(data), build_.hashHoldersListed(), query, first,
                                end, best);
@@ -288,6 +289,7 @@ void Planner::scoreThroughIndex(ScoreIndex& index, const RecordList& data, const
     case Walk::RecordLists:
     case Walk::Scan: // never here: these do without the index
     case Walk::Hashes:
+    case Walk::HashesBeforeLists:
         break;
     case Walk::WordCounts:
         count = countingWorks;

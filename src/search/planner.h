@@ -23,8 +23,10 @@ public:
     // How a turn goes through the records that can win. Automatic picks the
     // cheapest for each turn; the others are there so that tests can hold them
     // all to the same results. Scan goes over every record without the index;
-    // Hashes through the records' question hashes, made in the turn if need be.
-    enum class Walk { Automatic, RecordLists, WordCounts, Scan, Hashes };
+    // Hashes through the records' question hashes, made in the turn if need be,
+    // following their holders' lists; HashesBeforeLists through the hashes as a
+    // turn walks them before the lists are there.
+    enum class Walk { Automatic, RecordLists, WordCounts, Scan, Hashes, HashesBeforeLists };
     void setWalk(Walk walk) { walk_ = walk; }
     Walk walk() const { return walk_; }
 

@@ -31,6 +31,8 @@ static std::string nameOf(Planner::Walk walk) {
         return "Scan";
     case Planner::Walk::Hashes:
         return "Hashes";
+    case Planner::Walk::HashesBeforeLists:
+        return "HashesBeforeLists";
     }
     return "Unknown";
 }
@@ -140,7 +142,7 @@ std::string walkName(const testing::TestParamInfo<Planner::Walk>& info) {
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
                          testing::Values(Planner::Walk::Automatic, Planner::Walk::RecordLists,
                                          Planner::Walk::WordCounts, Planner::Walk::Scan,
-                                         Planner::Walk::Hashes),
+                                         Planner::Walk::Hashes, Planner::Walk::HashesBeforeLists),
                          walkName);
 
 TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {

@@ -54,6 +54,8 @@ std::string nameOf(Planner::Walk walk) {
         return "Scan";
     case Planner::Walk::Hashes:
         return "Hashes";
+    case Planner::Walk::HashesBeforeLists:
+        return "HashesBeforeLists";
     }
     return "Unknown";
 }
@@ -63,7 +65,7 @@ class PlannerWalks : public testing::TestWithParam<Planner::Walk> {};
 INSTANTIATE_TEST_SUITE_P(Walks, PlannerWalks,
                          testing::Values(Planner::Walk::Automatic, Planner::Walk::RecordLists,
                                          Planner::Walk::WordCounts, Planner::Walk::Scan,
-                                         Planner::Walk::Hashes),
+                                         Planner::Walk::Hashes, Planner::Walk::HashesBeforeLists),
                          [](const testing::TestParamInfo<Planner::Walk>& info) {
                              return nameOf(info.param);
                          });
