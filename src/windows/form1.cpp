@@ -501,6 +501,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // What was learnt is saved: the windows go at once, and keeping the index
+    // (a short wait for a build nearly done, then a file of up to gigabytes)
+    // happens out of sight.
+    hide();
+    for (QWidget* side : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
+                          static_cast<QWidget*>(Form4.get())})
+        if (side)
+            side->hide();
     keepScoreIndex(conversation);
     event->accept();
     environment_.exitProgram(0);
