@@ -127,6 +127,8 @@ void reloadFromDataFiles(Conversation& c) {
     const std::optional<KeptIndex> kept =
         c.scoreIndex.isOf(c.DATA) ? std::nullopt : keptIndexOf(c.DATA, memory, c.memoryLoading);
     c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);
+    // Only a load here delays the greeting: after a read aside the window is
+    // showing already, and its thread is not held up.
     c.scorePlanner.giveIndexAHeadStart(loading);
     if (replacementsError)
         std::rethrow_exception(replacementsError);

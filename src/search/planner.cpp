@@ -41,7 +41,7 @@ constexpr std::size_t kListCost = 5;
 Planner::Way Planner::chooseWay(ScoreIndex& index, const RecordList& data) {
     if (walk_ == Walk::Scan)
         return Way::Scan;
-    if (walk_ == Walk::Hashes || walk_ == Walk::HashesBeforeLists)
+    if (walksOwnHashes())
         return Way::Hashes;
     if (walk_ != Walk::Automatic || index.isOf(data) || tookBuiltIndex(index, data))
         return Way::Index;
@@ -170,7 +170,7 @@ void Planner::score(ScoreIndex& index, const RecordList& data, const Query& quer
     if (end <= first)
         return;
     if (way == Way::Hashes) {
-        if (walk_ == Walk::Hashes || walk_ == Walk::HashesBeforeLists)
+        if (walksOwnHashes())
             scoreThroughHashes(data, ownHashes(data), walk_ == Walk::Hashes, query, first, end,
                                best);
         else

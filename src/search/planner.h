@@ -62,6 +62,10 @@ private:
     // first by the build aside (scanning while there are none) until the index,
     // built aside, is ready, and then take it over.
     enum class Way { Index, Hashes, Scan };
+    // Whether the walk is forced through hashes the planner makes itself.
+    bool walksOwnHashes() const {
+        return walk_ == Walk::Hashes || walk_ == Walk::HashesBeforeLists;
+    }
     Way chooseWay(ScoreIndex& index, const RecordList& data);
     // The question hashes of `data` for a Hashes walk, made now when need be.
     const QuestionHashes& ownHashes(const RecordList& data);

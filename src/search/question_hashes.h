@@ -72,11 +72,11 @@ public:
         // byLength[lengthStarts[c], lengthStarts[c + 1]).
         std::vector<std::uint32_t> lengthStarts;
         LargeVector<std::uint32_t> byLength;
-        // Once listed (listHolders), the records holding each hash, so that a walk after a rare
-        // word's records need not pass over every record's hashes. The records are grouped in
-        // blocks of kBlockRecords and kept as their place in their block: those of block b holding
-        // hash h (ascending) are holders[holderStarts[h * blocks + b], holderStarts[h * blocks + b
-        // + 1]).
+        // Once listed (listHolders), the records holding each hash, so that a
+        // walk after a rare word's records need not pass over every record's
+        // hashes. The records are grouped in blocks of kBlockRecords and kept as
+        // their place in their block. With s = h * blocks + b, those of block b
+        // holding hash h (ascending) are holders[holderStarts[s], holderStarts[s + 1]).
         static constexpr unsigned kBlockBits = 16;
         static constexpr std::size_t kBlockRecords = std::size_t{1} << kBlockBits;
         std::size_t blocks = 0;

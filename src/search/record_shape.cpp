@@ -46,7 +46,6 @@ bool containsMarker(std::string_view line) {
     return false;
 }
 
-// Found through its rare last letter: far cheaper than a search for ".sbj".
 std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {
     const std::size_t eq = text.substr(0, sbjEnd - 4).rfind('=');
     return eq == std::string_view::npos ? std::string_view() : text.substr(eq, sbjEnd - eq);
@@ -54,11 +53,12 @@ std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {
 
 std::string_view subjectKeyToLookFor(std::string_view subject) {
     constexpr std::string_view kEnding = ".sbj";
-    if (subject.size() < kEnding.size() || !subject.ends_with(kEnding) || touchesPadding(subject))
+    if (!subject.ends_with(kEnding) || touchesPadding(subject))
         return {};
     return subjectKeyOf(subject, subject.size());
 }
 
+// Found through its rare last letter: far cheaper than a search for ".sbj".
 std::size_t findSubjectEnding(std::string_view line, std::size_t from) {
     const char* const base = line.data();
     for (std::size_t at = std::max<std::size_t>(from, 3); at < line.size(); ++at) {
