@@ -123,16 +123,15 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
     };
     RecordList data = trickyMemory(collider);
     const auto n = static_cast<std::uint32_t>(data.size());
-    // The walk before the holders are listed, and after.
+    // The walk before the holders are listed, and after: the first never reads
+    // the lists, so one set of hashes serves both.
     const std::atomic<bool> never{false};
-    QuestionHashes unlisted;
-    ASSERT_TRUE(unlisted.build(data.span(), never));
-    ASSERT_EQ(unlisted.parts().size(), 2u);
-    ASSERT_GT(unlisted.parts()[1].end - unlisted.parts()[1].first,
+    QuestionHashes hashes;
+    ASSERT_TRUE(hashes.build(data.span(), never));
+    ASSERT_EQ(hashes.parts().size(), 2u);
+    ASSERT_GT(hashes.parts()[1].end - hashes.parts()[1].first,
               2 * QuestionHashes::Part::kBlockRecords);
-    QuestionHashes listed;
-    ASSERT_TRUE(listed.build(data.span(), never));
-    ASSERT_TRUE(listed.listHolders(never));
+    ASSERT_TRUE(hashes.listHolders(never));
     for (const Case& c : cases) {
         Query query;
         for (const std::string& word : c.words)
@@ -146,11 +145,10 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
                  {40020, 40025},
                  {n / 2 + 65530, n / 2 + 2 * 65536 + 7}}) {
             const BestRecords scanned = scoreWith(Planner::Walk::Scan, data, query, first, end);
-            for (const QuestionHashes* hashes : {&unlisted, &listed}) {
+            for (const bool listed : {false, true}) {
                 BestRecords hashed;
-                scoring::scoreThroughHashes(data, *hashes, hashes == &listed, query, first, end,
-                                            hashed);
-                const char* how = hashes == &listed ? " listed [" : " [";
+                scoring::scoreThroughHashes(data, hashes, listed, query, first, end, hashed);
+                const char* how = listed ? " listed [" : " [";
                 EXPECT_EQ(hashed.best, scanned.best)
                     << c.name << how << first << ", " << end << ")";
                 EXPECT_EQ(hashed.records, scanned.records)
