@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'I', 'L', 'V', 'E', 'A', 'I', 'X', '1'};
 // Changes whenever what the file holds, or how, changes: an older file is then
 // simply not used.
-constexpr std::uint64_t kFormat = 1;
+constexpr std::uint64_t kFormat = 2;
 // Tells a file written on a machine of another byte order or word size.
 constexpr std::uint64_t kByteOrder = 0x0102030405060708ull | (sizeof(std::size_t) << 4);
 constexpr std::size_t kTailBytes = 64 * 1024;
@@ -178,7 +178,9 @@ IndexStamp readStamp(Reader& in) {
 // The parts of a shard in file order; the same list writes and reads them.
 template <typename Shard, typename Part, typename Lists>
 void forEachPart(Shard& shard, Part&& part, Lists&& lists) {
-    shard.tokens.forEachPart(part);
+    shard.wordSlots.forEachPart(part);
+    part(shard.wordOffsets);
+    part(shard.farOffsets);
     part(shard.listStarts);
     part(shard.listRecords);
     lists(shard.grownLists, shard.usedRoom);
@@ -223,6 +225,7 @@ bool readShard(Reader& in, ScoreIndex::Shard& shard) {
                 used[static_cast<std::uint32_t>(w >> 32)] = static_cast<std::uint32_t>(w);
             }
         });
+    shard.listedWords = shard.wordCount();
     const std::uint64_t keys = in.word();
     if (!in.ok() || keys != shard.subjectKeys.size())
         return false;
@@ -244,11 +247,18 @@ template <typename Vector> bool recordsBelow(const Vector& records, std::uint64_
 
 // Whether a shard read from a file can be used without reading out of bounds.
 bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
-    if (!shard.tokens.isSound() || !shard.subjectKeys.isSound())
+    if (!shard.wordSlots.isSound(shard.wordCount()) || !shard.subjectKeys.isSound() ||
+        !shard.unlistedFirst.empty())
         return false;
+    std::uint64_t lastFar = 0;
+    for (const std::uint64_t far : shard.farOffsets) {
+        if ((far >> 32) >= shard.wordCount() || (far != shard.farOffsets.front() && far <= lastFar))
+            return false;
+        lastFar = far;
+    }
     if (shard.questionLength.size() != records || shard.lengthCodes.size() != records)
         return false;
-    if (shard.listStarts.size() > shard.tokens.size() + 1 || shard.listStarts.empty() ||
+    if (shard.listStarts.size() > shard.wordCount() + 1 || shard.listStarts.empty() ||
         shard.listStarts.front() != 0 || shard.listStarts.back() > shard.listRecords.size() ||
         !std::is_sorted(shard.listStarts.begin(), shard.listStarts.end()))
         return false;
@@ -257,7 +267,7 @@ bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
             size > shard.listStarts[id + 1] - shard.listStarts[id])
             return false;
     for (const auto& [id, list] : shard.grownLists)
-        if (id >= shard.tokens.size() || !recordsBelow(list, records))
+        if (id >= shard.wordCount() || !recordsBelow(list, records))
             return false;
     for (const auto& list : shard.subjectKeyRecords)
         if (!recordsBelow(list, records))

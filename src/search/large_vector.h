@@ -52,4 +52,9 @@ private:
 
 template <typename T> using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
+// Empties a vector and gives its memory back (`v = {}` would keep it).
+template <typename Vector> void releaseMemory(Vector& v) {
+    Vector().swap(v);
+}
+
 } // namespace ilvea

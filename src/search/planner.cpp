@@ -200,8 +200,9 @@ void Planner::scoreThroughIndex(ScoreIndex& index, const RecordList& data, const
     // the subject, which all history slots hold from there on.
     std::vector<Cursor> wordLists;
     for (const WordPoints& w : query.words)
-        if (const std::span<const std::uint32_t> records = index.postings(w.word); !records.empty())
-            wordLists.push_back({records, 0, w.points, index.bitsFor(w.word)});
+        if (const std::span<const std::uint32_t> records = index.postings(data, w.word);
+            !records.empty())
+            wordLists.push_back({records, 0, w.points, index.bitsFor(data, w.word)});
     const std::span<const std::uint32_t> marked = index.markedRecords();
     const std::span<const std::uint32_t> subjectRecords =
         subject.empty() ? std::span<const std::uint32_t>()

@@ -175,8 +175,8 @@ bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop) {
     if (split)
         for (std::size_t hash = 0; hash < recordsWith_.size(); ++hash)
             recordsWith_[hash] += halves[1].recordsWith[hash];
-    halves[0].recordsWith = {};
-    halves[1].recordsWith = {};
+    releaseMemory(halves[0].recordsWith);
+    releaseMemory(halves[1].recordsWith);
     parts_.push_back(std::move(halves[0]));
     if (split)
         parts_.push_back(std::move(halves[1]));

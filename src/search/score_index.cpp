@@ -54,7 +54,7 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
         if (progress && (batch - first) % kStopCheckEvery < kBatch) {
             if (batch > first)
                 progress->advanced(kStopCheckEvery, shard.pendingTokens.size() - wordsTold,
-                                   shard.tokens.size());
+                                   shard.wordCount());
             wordsTold = shard.pendingTokens.size();
             if (!progress->goOn())
                 return;
@@ -66,7 +66,7 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
             lengths[record - batch] = questionLengthOf(line);
             forEachQuestionWord(line, lengths[record - batch], [&](std::string_view token) {
                 const std::uint64_t hash = hashToken(token);
-                shard.tokens.prefetch(hash);
+                shard.wordSlots.prefetch(hash);
                 words.push_back({token, hash});
             });
             wordEnds[record - batch] = words.size();
@@ -74,8 +74,9 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
         std::size_t from = 0;
         for (std::size_t record = batch; record < batchEnd; ++record) {
             const std::size_t to = wordEnds[record - batch];
-            shard.add(static_cast<std::uint32_t>(record), data.at(record), lengths[record - batch],
-                      std::span<const ScoreIndex::Shard::Word>(words).subspan(from, to - from));
+            shard.add(static_cast<std::uint32_t>(record), lengths[record - batch],
+                      std::span<const ScoreIndex::Shard::Word>(words).subspan(from, to - from),
+                      data);
             from = to;
         }
     }
@@ -83,13 +84,14 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
 
 } // namespace
 
-void ScoreIndex::Shard::add(std::uint32_t record, std::string_view line, std::size_t length,
-                            std::span<const Word> words) {
+void ScoreIndex::Shard::add(std::uint32_t record, std::size_t length, std::span<const Word> words,
+                            RecordSpan lines) {
+    const std::string_view line = lines.at(record);
     questionLength.push_back(static_cast<std::uint32_t>(length));
     lengthCodes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(length, kLongQuestion)));
 
     for (const Word& word : words)
-        pendingTokens.push_back(tokens.intern(word.text, word.hash));
+        pendingTokens.push_back(internWord(word, record, lines));
     pendingRecords.push_back(record);
     pendingEnds.push_back(pendingTokens.size());
 
@@ -130,7 +132,7 @@ void ScoreIndex::Shard::settle() {
         return;
     // A few records (a turn's learning) against many tokens: their (token, record)
     // pairs sorted, rather than a count for every token.
-    if (!listRecords.empty() && pendingTokens.size() * 8 < tokens.size()) {
+    if (!listRecords.empty() && pendingTokens.size() * 8 < wordCount()) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
         pairs.reserve(pendingTokens.size());
         std::size_t begin = 0;
@@ -141,9 +143,9 @@ void ScoreIndex::Shard::settle() {
         }
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-        pendingTokens = {};
-        pendingRecords = {};
-        pendingEnds = {};
+        releaseMemory(pendingTokens);
+        releaseMemory(pendingRecords);
+        releaseMemory(pendingEnds);
         std::vector<std::uint32_t> records;
         std::vector<std::uint32_t> ids;
         std::vector<std::size_t> firsts;
@@ -161,11 +163,13 @@ void ScoreIndex::Shard::settle() {
                 std::span<const std::uint32_t>(records).subspan(firsts[k], last - firsts[k]));
         }
         addToLists(ids, extra, records.size());
+        releaseMemory(unlistedFirst);
+        listedWords = wordCount();
         return;
     }
     // The pending records' lists, laid out token after token by counting: a
     // token a record holds twice takes the record once.
-    const std::size_t ids = tokens.size();
+    const std::size_t ids = wordCount();
     LargeVector<std::uint32_t> starts(ids + 1, 0);
     LargeVector<std::uint32_t> lastRecord(ids, 0xFFFFFFFFu);
     std::size_t begin = 0;
@@ -195,9 +199,11 @@ void ScoreIndex::Shard::settle() {
         }
         begin = pendingEnds[r];
     }
-    pendingTokens = {};
-    pendingRecords = {};
-    pendingEnds = {};
+    releaseMemory(pendingTokens);
+    releaseMemory(pendingRecords);
+    releaseMemory(pendingEnds);
+    releaseMemory(unlistedFirst);
+    listedWords = wordCount();
 
     if (listRecords.empty() && grownLists.empty()) {
         listStarts = std::move(starts);
@@ -245,7 +251,7 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
         }
         return;
     }
-    const std::size_t count = tokens.size();
+    const std::size_t count = wordCount();
     LargeVector<std::uint32_t> sizes(count, 0);
     for (std::uint32_t id = 0; id < count; ++id)
         sizes[id] = static_cast<std::uint32_t>(list(id).size());
@@ -279,29 +285,43 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
     grownRecords = 0;
 }
 
-void ScoreIndex::Shard::append(const Shard& later, BuildProgress* progress) {
+void ScoreIndex::Shard::append(const Shard& later, RecordSpan lines, BuildProgress* progress) {
     std::vector<std::uint32_t> ids;
     std::vector<std::span<const std::uint32_t>> extra;
     std::size_t extraRecords = 0;
     constexpr std::uint32_t kAhead = 16;
-    tokens.reserveMore(later.tokens.size(), later.tokens.bytes());
-    ids.reserve(later.tokens.size());
-    extra.reserve(later.tokens.size());
+    const std::size_t laterWords = later.wordCount();
+    wordSlots.reserve(wordCount() + laterWords);
+    wordOffsets.reserve(wordCount() + laterWords);
+    unlistedFirst.reserve(laterWords);
+    ids.reserve(laterWords);
+    extra.reserve(laterWords);
+    // The hashes of the words a little ahead, whose slots are asked for meanwhile.
+    std::uint64_t hashes[kAhead];
+    const auto hashOf = [&](std::uint32_t id) { return hashToken(later.wordText(id, lines)); };
+    for (std::uint32_t id = 0; id < kAhead && id < laterWords; ++id)
+        hashes[id] = hashOf(id);
     constexpr std::uint32_t kStopCheckEvery = 65536;
-    for (std::uint32_t id = 0; id < later.tokens.size(); ++id) {
+    for (std::uint32_t id = 0; id < laterWords; ++id) {
         if (progress && id % kStopCheckEvery == 0 && !progress->goOn())
             return;
-        if (id + kAhead < later.tokens.size())
-            tokens.prefetch(hashToken(later.tokens.token(id + kAhead)));
+        const std::uint64_t hash = hashes[id % kAhead];
+        if (id + kAhead < laterWords) {
+            hashes[id % kAhead] = hashOf(id + kAhead);
+            wordSlots.prefetch(hashes[id % kAhead]);
+        }
         const std::span<const std::uint32_t> records = later.list(id);
-        const std::uint32_t mine = tokens.intern(later.tokens.token(id));
         if (records.empty())
             continue;
+        const std::uint32_t mine =
+            internWord({later.wordText(id, lines), hash}, records.front(), lines);
         ids.push_back(mine);
         extra.push_back(records);
         extraRecords += records.size();
     }
     addToLists(ids, extra, extraRecords);
+    releaseMemory(unlistedFirst);
+    listedWords = wordCount();
     for (std::uint32_t id = 0; id < later.subjectKeys.size(); ++id) {
         const std::uint32_t mine = subjectKeys.intern(later.subjectKeys.token(id));
         if (mine == subjectKeyRecords.size()) {
@@ -366,7 +386,7 @@ void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
                         indexRange(shard, data, from, to, progress);
                         shard.settle();
                     }))
-        main_.append(second, progress);
+        main_.append(second, data, progress);
     if (progress && !progress->goOn())
         return;
     if (data.size() - before >= kTwoHalvesFrom)
@@ -381,14 +401,16 @@ void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
 #endif
 }
 
-std::span<const std::uint32_t> ScoreIndex::postings(std::string_view token) const {
-    const std::uint32_t id = main_.tokens.find(token);
-    if (id == TokenTable::kMissing)
+std::span<const std::uint32_t> ScoreIndex::postings(const RecordList& data,
+                                                    std::string_view token) const {
+    const std::uint32_t id = main_.findWord(token, data.span());
+    if (id == TokenSlots::kMissing)
         return {};
     return main_.list(id);
 }
 
 void ScoreIndex::readyForTurns() {
+    main_.wordSlots.fit(main_.wordCount());
     prepareCommonWords();
     // Room for the learning of many turns, so that none of them copies the lengths.
     const std::size_t room = indexedCount() + indexedCount() / 16;
@@ -401,7 +423,7 @@ void ScoreIndex::prepareCommonWords() {
     // few input words' worth of memory, the longest lists first.
     constexpr std::size_t kPrepared = 64;
     std::vector<std::pair<std::size_t, std::uint32_t>> common;
-    for (std::uint32_t id = 0; id < main_.tokens.size(); ++id)
+    for (std::uint32_t id = 0; id < main_.wordCount(); ++id)
         if (const std::size_t size = main_.list(id).size();
             size >= 1024 && size * 64 >= indexedCount())
             common.emplace_back(size, id);
@@ -409,13 +431,16 @@ void ScoreIndex::prepareCommonWords() {
     if (common.size() > kPrepared)
         common.resize(kPrepared);
     for (const auto& [size, id] : common)
-        bitsFor(main_.tokens.token(id));
+        bitsForWord(id);
 }
 
-const std::vector<std::uint64_t>* ScoreIndex::bitsFor(std::string_view token) {
-    const std::uint32_t id = main_.tokens.find(token);
-    if (id == TokenTable::kMissing)
-        return nullptr;
+const std::vector<std::uint64_t>* ScoreIndex::bitsFor(const RecordList& data,
+                                                      std::string_view token) {
+    const std::uint32_t id = main_.findWord(token, data.span());
+    return id == TokenSlots::kMissing ? nullptr : bitsForWord(id);
+}
+
+const std::vector<std::uint64_t>* ScoreIndex::bitsForWord(std::uint32_t id) {
     const std::span<const std::uint32_t> records = main_.list(id);
     const std::size_t count = indexedCount();
     // Worth its n/8 bytes only when the word is in at least one record of 64.

@@ -12,6 +12,7 @@
 
 #include "knowledge/record_list.h"
 #include "search/large_vector.h"
+#include "search/token_slots.h"
 #include "search/token_table.h"
 
 #include <cstddef>
@@ -59,8 +60,8 @@ public:
     const std::uint8_t* lengthCodes() const { return main_.lengthCodes.data(); }
 
     // Records (ascending) whose question text holds `token` between spaces.
-    // Empty when no record holds it.
-    std::span<const std::uint32_t> postings(std::string_view token) const;
+    // Empty when no record holds it. `data` is what the index was synced with.
+    std::span<const std::uint32_t> postings(const RecordList& data, std::string_view token) const;
 
     // Records (ascending) that contain "$v".
     std::span<const std::uint32_t> markedRecords() const { return main_.marked; }
@@ -77,7 +78,7 @@ public:
     // For a common word, a bit per record telling whether its question text holds
     // the word: testing a record is then one load instead of a search. Null for
     // rare words, whose sorted list is searched quickly enough.
-    const std::vector<std::uint64_t>* bitsFor(std::string_view token);
+    const std::vector<std::uint64_t>* bitsFor(const RecordList& data, std::string_view token);
 
     std::size_t indexedCount() const { return main_.questionLength.size(); }
 
@@ -87,7 +88,21 @@ public:
 
     // The index of a run of records; large runs are indexed in two halves at once.
     struct Shard {
-        TokenTable tokens;
+        // The question words, each with a dense id. A word's bytes are not kept
+        // again: they are read in the first record that holds it (the first of its
+        // list), from byte `wordOffsets[id]` of its line to the next space. A
+        // memory of mostly unique words would otherwise keep them all twice.
+        TokenSlots wordSlots;
+        LargeVector<std::uint16_t> wordOffsets;
+        // An offset of kFarOffset or more is kFarOffset there, and here in full:
+        // (id << 32) | offset, ascending.
+        static constexpr std::uint16_t kFarOffset = 0xFFFF;
+        LargeVector<std::uint64_t> farOffsets;
+        // The first records of the words whose lists do not hold them yet: those
+        // from id listedWords on, until settle().
+        LargeVector<std::uint32_t> unlistedFirst;
+        std::size_t listedWords = 0;
+        std::size_t wordCount() const { return wordOffsets.size(); }
         // Each token's records (ascending) lie in one array, token after token:
         // a memory of mostly rare words would otherwise spend more on millions of
         // small vectors than on the records. Lists that grew since the array was
@@ -117,23 +132,37 @@ public:
         std::vector<std::vector<std::uint32_t>> subjectKeyRecords;
         std::vector<std::vector<std::uint64_t>> subjectKeyBefore;
 
-        // A question word of a record and its hashToken().
+        // A question word of a record (forEachQuestionWord), in the record's
+        // line, and its hashToken().
         struct Word {
             std::string_view text;
             std::uint64_t hash = 0;
         };
-        // Adds a record after those indexed, with its question length and words
-        // (forEachQuestionWord); the words' lists take it at settle().
-        void add(std::uint32_t record, std::string_view line, std::size_t length,
-                 std::span<const Word> words);
+        // Adds a record of `lines` after those indexed, with its question length
+        // and words; the words' lists take it at settle().
+        void add(std::uint32_t record, std::size_t length, std::span<const Word> words,
+                 RecordSpan lines);
         // Puts the records added since the last call into the lists.
         void settle();
-        // Adds a settled shard of later records. Gives up, leaving the shard
-        // part-joined, once `progress` (if any) says not to go on.
-        void append(const Shard& later, BuildProgress* progress = nullptr);
+        // Adds a settled shard of later records of the same lines. Gives up,
+        // leaving the shard part-joined, once `progress` (if any) says not to go on.
+        void append(const Shard& later, RecordSpan lines, BuildProgress* progress = nullptr);
         std::span<const std::uint32_t> list(std::uint32_t id) const;
 
+        // The id of question word `word` of `lines`, the lines indexed; kMissing
+        // when no record holds it.
+        std::uint32_t findWord(std::string_view word, RecordSpan lines) const;
+        // The bytes of word `id`.
+        std::string_view wordText(std::uint32_t id, RecordSpan lines) const;
+
     private:
+        // The id of `word`, which lies in the line of `record`: a new one when
+        // it is new, first met there.
+        std::uint32_t internWord(const Word& word, std::uint32_t record, RecordSpan lines);
+        // Where word `id` begins: the line of its first record, and the offset.
+        std::string_view firstLineOf(std::uint32_t id, RecordSpan lines) const;
+        std::size_t wordOffset(std::uint32_t id) const;
+        bool wordIs(std::uint32_t id, std::string_view word, RecordSpan lines) const;
         // Adds `extra[k]` records to the list of token id `ids[k]`.
         void addToLists(const std::vector<std::uint32_t>& ids,
                         const std::vector<std::span<const std::uint32_t>>& extra,
@@ -154,6 +183,7 @@ private:
     void addRecords(RecordSpan data, BuildProgress* progress);
     // Builds the bit tables of the commonest words ahead of the turns that need them.
     void prepareCommonWords();
+    const std::vector<std::uint64_t>* bitsForWord(std::uint32_t id);
     // After many records were indexed at once: the commonest words' tables, and
     // room for the lengths of the records many turns will learn.
     void readyForTurns();

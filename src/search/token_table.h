@@ -1,9 +1,10 @@
 #pragma once
-// Interns the words of question texts: each distinct byte string gets a dense id.
-// Open addressing over one byte arena, so building an index over millions of
-// records costs a hash and a probe per word, not an allocation.
+// A fast hash of short byte strings, and a table that gives each distinct one a
+// dense id: interning millions of them costs a hash and a probe each, not an
+// allocation.
 
 #include "search/large_vector.h"
+#include "search/token_slots.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,23 +73,21 @@ inline std::uint64_t hashToken(std::string_view token) {
     return fold(kB ^ n, fold(a ^ kB, b ^ seed ^ kA));
 }
 
+// Interns tokens kept in an arena of its own.
 class TokenTable {
 public:
-    static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kMissing = TokenSlots::kMissing;
 
-    std::uint32_t find(std::string_view token) const;
+    std::uint32_t find(std::string_view token) const {
+        return slots_.find(hashToken(token),
+                           [&](std::uint32_t id) { return this->token(id) == token; });
+    }
     // The id of `token`, a new one when it was not there yet.
     std::uint32_t intern(std::string_view token) { return intern(token, hashToken(token)); }
     // The same with the token's hashToken() already computed.
     std::uint32_t intern(std::string_view token, std::uint64_t hash);
 
-    // Starts loading the slot where a token of hash `hash` would be looked for:
-    // in a table of millions of tokens nearly every look misses the cache, and
-    // several can miss at once.
-    void prefetch(std::uint64_t hash) const {
-        if (!slots_.empty())
-            __builtin_prefetch(&slots_[(hash >> 32) & (slots_.size() - 1)]);
-    }
+    void prefetch(std::uint64_t hash) const { slots_.prefetch(hash); }
 
     std::size_t size() const { return starts_.size() - 1; }
     std::string_view token(std::uint32_t id) const {
@@ -103,12 +102,12 @@ public:
     // Calls `part(vector)` for each of the table's parts in a fixed order: how the
     // index file writes and reads them.
     template <typename Part> void forEachPart(Part&& part) {
-        part(slots_);
+        slots_.forEachPart(part);
         part(arena_);
         part(starts_);
     }
     template <typename Part> void forEachPart(Part&& part) const {
-        part(slots_);
+        slots_.forEachPart(part);
         part(arena_);
         part(starts_);
     }
@@ -116,11 +115,7 @@ public:
     bool isSound() const;
 
 private:
-    void grow(std::size_t capacity);
-
-    // Each slot: the hash's upper 32 bits, which also give its place, and id + 1
-    // (0 marks an empty slot).
-    LargeVector<std::uint64_t> slots_;
+    TokenSlots slots_;
     LargeVector<char> arena_;
     LargeVector<std::uint32_t> starts_{0};
 };

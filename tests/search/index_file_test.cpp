@@ -40,6 +40,14 @@ std::string randomLine(std::mt19937& random, std::size_t k) {
     return line + " ~ " + kWords[random() % kWords.size()];
 }
 
+// A question whose last word stands further in than two bytes can say.
+std::string farWordLine(std::size_t k) {
+    std::string line = "how";
+    for (int i = 0; i < 17000; ++i)
+        line += " pad";
+    return line + " far" + std::to_string(k) + " ~ x";
+}
+
 class IndexFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -52,7 +60,7 @@ protected:
         // Enough records to be indexed in two halves, then a turn's worth of
         // learning kept in lists apart and in the room behind long lists.
         for (std::size_t k = 0; k < 120000; ++k)
-            data_.append(randomLine(random, k));
+            data_.append(k == 50 || k == 100050 ? farWordLine(k) : randomLine(random, k));
         index_.sync(data_);
         for (std::size_t k = 0; k < 300; ++k)
             data_.append(randomLine(random, k * 7));
@@ -94,9 +102,12 @@ TEST_F(IndexFile, ReadsBackAsTheIndexItWas) {
     std::vector<std::string> words = kWords;
     for (const int k : {0, 1, 17, 4999, 5002})
         words.push_back("w" + std::to_string(k));
+    for (const std::string far : {"far50", "far100050", "pad"})
+        words.push_back(far);
     for (const std::string& word : words) {
-        const std::span<const std::uint32_t> was = index_.postings(word);
-        const std::span<const std::uint32_t> is = read->postings(word);
+        const std::span<const std::uint32_t> was = index_.postings(data_, word);
+        const std::span<const std::uint32_t> is = read->postings(data_, word);
+        EXPECT_FALSE(was.empty()) << word;
         EXPECT_EQ(std::vector<std::uint32_t>(is.begin(), is.end()),
                   std::vector<std::uint32_t>(was.begin(), was.end()))
             << word;
@@ -117,7 +128,7 @@ TEST_F(IndexFile, ReadsBackAsTheIndexItWas) {
     data_.append("how old are you w1 ~ learnt");
     read->sync(data_);
     index_.sync(data_);
-    EXPECT_EQ(asVector(read->postings("w1")), asVector(index_.postings("w1")));
+    EXPECT_EQ(asVector(read->postings(data_, "w1")), asVector(index_.postings(data_, "w1")));
 }
 
 TEST_F(IndexFile, IsNotReadForAnyOtherMemoryFile) {

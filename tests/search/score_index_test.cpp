@@ -45,7 +45,7 @@ std::vector<std::uint32_t> recordsHolding(const RecordList& data, const std::str
 
 void expectListsMatch(const ScoreIndex& index, const RecordList& data, const std::string& when) {
     for (const std::string& word : kWords) {
-        const std::span<const std::uint32_t> listed = index.postings(word);
+        const std::span<const std::uint32_t> listed = index.postings(data, word);
         EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()),
                   recordsHolding(data, word))
             << word << " " << when;
@@ -102,11 +102,53 @@ TEST(ScoreIndex, WordListsStayExactWhenMostWordsAreUnique) {
     }
     expectListsMatch(index, data, "after single appends");
     for (const std::string word : {"u5", "u7999", "u8003"}) {
-        const std::span<const std::uint32_t> listed = index.postings(word);
+        const std::span<const std::uint32_t> listed = index.postings(data, word);
         EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()),
                   recordsHolding(data, word))
             << word;
     }
+}
+
+// A word's bytes are read back from the first line that holds it, at its offset
+// there: near the start, past what two bytes can say, in either half of a large
+// build, and in a turn's learning.
+TEST(ScoreIndex, AWordIsFoundWhereverItStandsInItsFirstLine) {
+    std::mt19937 random(17);
+    const auto longLine = [](const std::string& last) {
+        std::string line = "far";
+        for (int i = 0; i < 20000; ++i)
+            line += " pad";
+        return line + " " + last + " you ~ x";
+    };
+    RecordList data;
+    for (std::size_t k = 0; k < 120000; ++k) {
+        if (k == 10)
+            data.append(longLine("farA farB"));
+        else if (k == 60005)
+            data.append("farB i ~ near the start here, far in the first half");
+        else if (k == 110000)
+            data.append(longLine("farC farA"));
+        else if (k == 115000)
+            data.append("farC farA ~ again, near the start");
+        else
+            data.append(randomLine(random));
+    }
+    ScoreIndex index;
+    index.sync(data);
+    const std::vector<std::string> words = {"far", "pad", "farA", "farB", "farC", "farD", "you"};
+    const auto expectFound = [&](const std::string& when) {
+        for (const std::string& word : words) {
+            const std::span<const std::uint32_t> listed = index.postings(data, word);
+            EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()),
+                      recordsHolding(data, word))
+                << word << " " << when;
+        }
+    };
+    expectFound("after the build");
+    data.append(longLine("farD"));
+    data.append("farD ~ learnt");
+    index.sync(data);
+    expectFound("after learning");
 }
 
 TEST(ScoreIndex, SubjectRecordsAreThoseWhosePaddedLineContainsTheSubject) {
