@@ -69,11 +69,14 @@ std::optional<KeptIndex> keptIndexOf(const RecordList& data, const std::filesyst
         std::filesystem::remove(keptIndex, ignored);
         return std::nullopt;
     }
-    // Reading it goes about as fast as the load went through memory.txt.
+    // Reading it takes about twice as long a byte as the load took through
+    // memory.txt: it is checked whole, and the commonest words' tables are made.
+    constexpr double kReadingOverLoading = 2.3;
     const double share = static_cast<double>(keptBytes) /
                          static_cast<double>(std::max<std::uint64_t>(1, stamp->memory.size));
     return KeptIndex{keptIndex, *stamp,
-                     std::chrono::duration_cast<std::chrono::nanoseconds>(loading * share),
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         loading * (share * kReadingOverLoading)),
                      loading};
 }
 
