@@ -90,8 +90,23 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::size_t length, std::span<
     questionLength.push_back(static_cast<std::uint32_t>(length));
     lengthCodes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(length, kLongQuestion)));
 
+    // A word the question holds twice is listed once: its id is dropped here
+    // rather than a last record kept for every word while the lists are laid out.
+    const std::size_t begin = pendingTokens.size();
     for (const Word& word : words)
         pendingTokens.push_back(internWord(word, record, lines));
+    const auto held = pendingTokens.begin() + static_cast<std::ptrdiff_t>(begin);
+    constexpr std::size_t kFewWords = 16;
+    if (words.size() <= kFewWords) {
+        auto kept = held;
+        for (auto it = held; it != pendingTokens.end(); ++it)
+            if (std::find(held, kept, *it) == kept)
+                *kept++ = *it;
+        pendingTokens.erase(kept, pendingTokens.end());
+    } else {
+        std::sort(held, pendingTokens.end());
+        pendingTokens.erase(std::unique(held, pendingTokens.end()), pendingTokens.end());
+    }
     pendingRecords.push_back(record);
     pendingEnds.push_back(pendingTokens.size());
 
@@ -167,38 +182,25 @@ void ScoreIndex::Shard::settle() {
         listedWords = wordCount();
         return;
     }
-    // The pending records' lists, laid out token after token by counting: a
-    // token a record holds twice takes the record once.
+    // The pending records' lists, laid out token after token by counting. Each
+    // list's start serves as its cursor while it is filled, and so ends up where
+    // the next list starts: the starts then move up by one.
     const std::size_t ids = wordCount();
     LargeVector<std::uint32_t> starts(ids + 1, 0);
-    LargeVector<std::uint32_t> lastRecord(ids, 0xFFFFFFFFu);
-    std::size_t begin = 0;
-    for (std::size_t r = 0; r < pendingRecords.size(); ++r) {
-        for (std::size_t k = begin; k < pendingEnds[r]; ++k) {
-            const std::uint32_t id = pendingTokens[k];
-            if (lastRecord[id] != pendingRecords[r]) {
-                lastRecord[id] = pendingRecords[r];
-                ++starts[id + 1];
-            }
-        }
-        begin = pendingEnds[r];
-    }
+    for (const std::uint32_t id : pendingTokens)
+        ++starts[id + 1];
     for (std::size_t id = 0; id < ids; ++id)
         starts[id + 1] += starts[id];
     LargeVector<std::uint32_t> records(starts[ids]);
-    LargeVector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
-    std::fill(lastRecord.begin(), lastRecord.end(), 0xFFFFFFFFu);
-    begin = 0;
+    std::size_t begin = 0;
     for (std::size_t r = 0; r < pendingRecords.size(); ++r) {
-        for (std::size_t k = begin; k < pendingEnds[r]; ++k) {
-            const std::uint32_t id = pendingTokens[k];
-            if (lastRecord[id] != pendingRecords[r]) {
-                lastRecord[id] = pendingRecords[r];
-                records[fill[id]++] = pendingRecords[r];
-            }
-        }
+        for (std::size_t k = begin; k < pendingEnds[r]; ++k)
+            records[starts[pendingTokens[k]]++] = pendingRecords[r];
         begin = pendingEnds[r];
     }
+    for (std::size_t id = ids; id > 0; --id)
+        starts[id] = starts[id - 1];
+    starts[0] = 0;
     releaseMemory(pendingTokens);
     releaseMemory(pendingRecords);
     releaseMemory(pendingEnds);
@@ -285,17 +287,53 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
     grownRecords = 0;
 }
 
+void ScoreIndex::Shard::joinLists(const Shard& later, const LargeVector<std::uint32_t>& mineOf) {
+    // Each list's size, then where it starts, with room behind the long ones as
+    // addToLists() leaves them; the later records follow each list's own.
+    const std::size_t count = wordCount();
+    LargeVector<std::uint32_t> starts(count + 1, 0);
+    for (std::uint32_t id = 0; id < count; ++id)
+        starts[id + 1] = static_cast<std::uint32_t>(list(id).size());
+    for (std::uint32_t id = 0; id < mineOf.size(); ++id)
+        if (mineOf[id] != TokenSlots::kMissing)
+            starts[mineOf[id] + 1] += static_cast<std::uint32_t>(later.list(id).size());
+    std::unordered_map<std::uint32_t, std::uint32_t> used;
+    for (std::uint32_t id = 0; id < count; ++id) {
+        const std::uint32_t size = starts[id + 1];
+        std::uint32_t room = size;
+        if (size >= kRoomFrom) {
+            room += size / 16;
+            used.emplace(id, size);
+        }
+        starts[id + 1] = starts[id] + room;
+    }
+    LargeVector<std::uint32_t> records(starts[count]);
+    for (std::uint32_t id = 0; id < count; ++id) {
+        const std::span<const std::uint32_t> old = list(id);
+        std::copy(old.begin(), old.end(), records.begin() + starts[id]);
+    }
+    for (std::uint32_t id = 0; id < mineOf.size(); ++id) {
+        if (mineOf[id] == TokenSlots::kMissing)
+            continue;
+        const std::span<const std::uint32_t> more = later.list(id);
+        std::copy(more.begin(), more.end(),
+                  records.begin() + starts[mineOf[id]] + list(mineOf[id]).size());
+    }
+    listStarts = std::move(starts);
+    listRecords = std::move(records);
+    usedRoom = std::move(used);
+    grownLists.clear();
+    grownRecords = 0;
+}
+
 void ScoreIndex::Shard::append(const Shard& later, RecordSpan lines, BuildProgress* progress) {
-    std::vector<std::uint32_t> ids;
-    std::vector<std::span<const std::uint32_t>> extra;
-    std::size_t extraRecords = 0;
     constexpr std::uint32_t kAhead = 16;
     const std::size_t laterWords = later.wordCount();
     wordSlots.reserve(wordCount() + laterWords);
     wordOffsets.reserve(wordCount() + laterWords);
     unlistedFirst.reserve(laterWords);
-    ids.reserve(laterWords);
-    extra.reserve(laterWords);
+    // Each later word's id here.
+    LargeVector<std::uint32_t> mineOf(laterWords, TokenSlots::kMissing);
     // The hashes of the words a little ahead, whose slots are asked for meanwhile.
     std::uint64_t hashes[kAhead];
     const auto hashOf = [&](std::uint32_t id) { return hashToken(later.wordText(id, lines)); };
@@ -311,15 +349,10 @@ void ScoreIndex::Shard::append(const Shard& later, RecordSpan lines, BuildProgre
             wordSlots.prefetch(hashes[id % kAhead]);
         }
         const std::span<const std::uint32_t> records = later.list(id);
-        if (records.empty())
-            continue;
-        const std::uint32_t mine =
-            internWord({later.wordText(id, lines), hash}, records.front(), lines);
-        ids.push_back(mine);
-        extra.push_back(records);
-        extraRecords += records.size();
+        if (!records.empty())
+            mineOf[id] = internWord({later.wordText(id, lines), hash}, records.front(), lines);
     }
-    addToLists(ids, extra, extraRecords);
+    joinLists(later, mineOf);
     releaseMemory(unlistedFirst);
     listedWords = wordCount();
     for (std::uint32_t id = 0; id < later.subjectKeys.size(); ++id) {
@@ -384,6 +417,10 @@ void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
                     [&](std::size_t from, std::size_t to, std::size_t half) {
                         Shard& shard = half == 0 ? main_ : second;
                         indexRange(shard, data, from, to, progress);
+                        // The second half's words join the first's by their
+                        // bytes: its slots are of no more use, and large.
+                        if (half == 1)
+                            shard.wordSlots.clear();
                         shard.settle();
                     }))
         main_.append(second, data, progress);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -160,9 +161,32 @@ public:
         // it is new, first met there.
         std::uint32_t internWord(const Word& word, std::uint32_t record, RecordSpan lines);
         // Where word `id` begins: the line of its first record, and the offset.
-        std::string_view firstLineOf(std::uint32_t id, RecordSpan lines) const;
-        std::size_t wordOffset(std::uint32_t id) const;
-        bool wordIs(std::uint32_t id, std::string_view word, RecordSpan lines) const;
+        std::string_view firstLineOf(std::uint32_t id, RecordSpan lines) const {
+            std::uint32_t record;
+            if (id >= listedWords) {
+                record = unlistedFirst[id - listedWords];
+            } else {
+                const std::span<const std::uint32_t> records = list(id);
+                if (records.empty())
+                    return {};
+                record = records.front();
+            }
+            return record < lines.size() ? lines.at(record) : std::string_view();
+        }
+        std::size_t wordOffset(std::uint32_t id) const {
+            return wordOffsets[id] != kFarOffset ? wordOffsets[id] : farOffset(id);
+        }
+        std::size_t farOffset(std::uint32_t id) const;
+        bool wordIs(std::uint32_t id, std::string_view word, RecordSpan lines) const {
+            const std::string_view line = firstLineOf(id, lines);
+            const std::size_t offset = wordOffset(id);
+            const std::size_t end = offset + word.size();
+            return end <= line.size() && (end == line.size() || line[end] == ' ') &&
+                   std::memcmp(line.data() + offset, word.data(), word.size()) == 0;
+        }
+        // Lays the lists out afresh with the records of `later` behind them, its
+        // word `id` being word `mineOf[id]` here (kMissing: none).
+        void joinLists(const Shard& later, const LargeVector<std::uint32_t>& mineOf);
         // Adds `extra[k]` records to the list of token id `ids[k]`.
         void addToLists(const std::vector<std::uint32_t>& ids,
                         const std::vector<std::span<const std::uint32_t>>& extra,

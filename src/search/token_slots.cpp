@@ -6,18 +6,20 @@ namespace ilvea {
 
 namespace {
 constexpr std::size_t kMostSlots = std::size_t{1} << 32;
+
+// The slots `count` ids need, with a sixteenth more to spare.
+std::size_t fittedFor(std::size_t count) {
+    return (count + count / 16) * 4 / 3 + 1;
+}
 } // namespace
 
 void TokenSlots::reserve(std::size_t count) {
-    std::size_t capacity = slots_.empty() ? kFewest : slots_.size();
-    while (count * 4 > capacity * 3)
-        capacity *= 2;
-    if (capacity != slots_.size())
-        grow(capacity);
+    if (count * 4 > slots_.size() * 3)
+        grow(std::max(kFewest, fittedFor(count)));
 }
 
 void TokenSlots::fit(std::size_t count) {
-    const std::size_t needed = std::max(kFewest, (count + count / 16) * 4 / 3 + 1);
+    const std::size_t needed = std::max(kFewest, fittedFor(count));
     if (needed < slots_.size())
         grow(needed);
 }

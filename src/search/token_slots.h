@@ -59,13 +59,15 @@ public:
         __builtin_prefetch(slots_.data() + placeOf(hash >> 32));
     }
 
-    // Room for `count` ids in all, so that adding them places no slot again.
+    // Room for `count` ids in all, so that adding them places no slot again;
+    // when the slots grow for it, as fit() leaves them.
     void reserve(std::size_t count);
     // Just the room `count` ids need, and a sixteenth more for what a long run
     // learns: a table grown by doubling may be half empty, and a memory of
     // mostly unique words has tens of millions of them.
     void fit(std::size_t count);
-    void clear() { slots_.clear(); }
+    // Empties the table and gives its memory back.
+    void clear() { releaseMemory(slots_); }
     // Whether slots read from a file hold `count` ids safely.
     bool isSound(std::size_t count) const;
 

@@ -68,7 +68,9 @@ TEST(ScoreIndex, WordListsHoldEveryRecordOnceAcrossSmallAndLargeAppends) {
         if (turn % 50 == 0)
             expectListsMatch(index, data, "after turn " + std::to_string(turn));
     }
-    for (int i = 0; i < 5000; ++i)
+    // Large enough to be indexed in two halves, joined onto lists that have
+    // records kept apart and in their room.
+    for (int i = 0; i < 110000; ++i)
         data.append(randomLine(random));
     index.sync(data);
     expectListsMatch(index, data, "after a large append");
