@@ -352,8 +352,9 @@ void ScoreIndex::Shard::append(const Shard& later, RecordSpan lines, BuildProgre
         if (!records.empty())
             mineOf[id] = internWord({later.wordText(id, lines), hash}, records.front(), lines);
     }
-    joinLists(later, mineOf);
+    // Nothing is read by its bytes until the lists hold every word.
     releaseMemory(unlistedFirst);
+    joinLists(later, mineOf);
     listedWords = wordCount();
     for (std::uint32_t id = 0; id < later.subjectKeys.size(); ++id) {
         const std::uint32_t mine = subjectKeys.intern(later.subjectKeys.token(id));
@@ -424,6 +425,7 @@ void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
                         shard.settle();
                     }))
         main_.append(second, data, progress);
+    second = Shard();
     if (progress && !progress->goOn())
         return;
     if (data.size() - before >= kTwoHalvesFrom)
@@ -431,10 +433,8 @@ void ScoreIndex::addRecords(RecordSpan data, BuildProgress* progress) {
 #if defined(__GLIBC__)
     // Building leaves tens of megabytes of freed buffers in the heap, which the
     // allocator would keep as the process's own: they go back to the system.
-    if (data.size() - before >= kTwoHalvesFrom) {
-        second = Shard();
+    if (data.size() - before >= kTwoHalvesFrom)
         malloc_trim(0);
-    }
 #endif
 }
 

@@ -19,8 +19,9 @@ void TokenSlots::reserve(std::size_t count) {
 }
 
 void TokenSlots::fit(std::size_t count) {
+    // Fitting holds both tables for a moment: worth it only for a good part.
     const std::size_t needed = std::max(kFewest, fittedFor(count));
-    if (needed < slots_.size())
+    if (needed + needed / 4 < slots_.size())
         grow(needed);
 }
 

@@ -63,8 +63,9 @@ public:
     // when the slots grow for it, as fit() leaves them.
     void reserve(std::size_t count);
     // Just the room `count` ids need, and a sixteenth more for what a long run
-    // learns: a table grown by doubling may be half empty, and a memory of
-    // mostly unique words has tens of millions of them.
+    // learns, unless the table is near that already: a table grown by doubling
+    // may be half empty, and a memory of mostly unique words has tens of
+    // millions of them.
     void fit(std::size_t count);
     // Empties the table and gives its memory back.
     void clear() { releaseMemory(slots_); }
