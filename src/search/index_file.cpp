@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'I', 'L', 'V', 'E', 'A', 'I', 'X', '1'};
 // Changes whenever what the file holds, or how, changes: an older file is then
 // simply not used.
-constexpr std::uint64_t kFormat = 2;
+constexpr std::uint64_t kFormat = 3;
 // Tells a file written on a machine of another byte order or word size.
 constexpr std::uint64_t kByteOrder = 0x0102030405060708ull | (sizeof(std::size_t) << 4);
 constexpr std::size_t kTailBytes = 64 * 1024;

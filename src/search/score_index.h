@@ -94,10 +94,10 @@ public:
         // list), from byte `wordOffsets[id]` of its line to the next space. A
         // memory of mostly unique words would otherwise keep them all twice.
         TokenSlots wordSlots;
-        LargeVector<std::uint16_t> wordOffsets;
+        LargeVector<std::uint8_t> wordOffsets;
         // An offset of kFarOffset or more is kFarOffset there, and here in full:
         // (id << 32) | offset, ascending.
-        static constexpr std::uint16_t kFarOffset = 0xFFFF;
+        static constexpr std::uint8_t kFarOffset = 0xFF;
         LargeVector<std::uint64_t> farOffsets;
         // The first records of the words whose lists do not hold them yet: those
         // from id listedWords on, until settle().

@@ -37,7 +37,7 @@ std::uint32_t ScoreIndex::Shard::internWord(const Word& word, std::uint32_t reco
             wordOffsets.push_back(kFarOffset);
             farOffsets.push_back((std::uint64_t{id} << 32) | offset);
         } else {
-            wordOffsets.push_back(static_cast<std::uint16_t>(offset));
+            wordOffsets.push_back(static_cast<std::uint8_t>(offset));
         }
         unlistedFirst.push_back(record);
     }
