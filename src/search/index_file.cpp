@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'I', 'L', 'V', 'E', 'A', 'I', 'X', '1'};
 // Changes whenever what the file holds, or how, changes: an older file is then
 // simply not used.
-constexpr std::uint64_t kFormat = 3;
+constexpr std::uint64_t kFormat = 4;
 // Tells a file written on a machine of another byte order or word size.
 constexpr std::uint64_t kByteOrder = 0x0102030405060708ull | (sizeof(std::size_t) << 4);
 constexpr std::size_t kTailBytes = 64 * 1024;
@@ -184,7 +184,7 @@ void forEachPart(Shard& shard, Part&& part, Lists&& lists) {
     part(shard.listStarts);
     part(shard.listRecords);
     lists(shard.grownLists, shard.usedRoom);
-    part(shard.questionLength);
+    part(shard.longQuestions);
     part(shard.lengthCodes);
     part(shard.marked);
     shard.subjectKeys.forEachPart(part);
@@ -256,7 +256,9 @@ bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
             return false;
         lastFar = far;
     }
-    if (shard.questionLength.size() != records || shard.lengthCodes.size() != records)
+    if (shard.lengthCodes.size() != records ||
+        !std::is_sorted(shard.longQuestions.begin(), shard.longQuestions.end()) ||
+        (!shard.longQuestions.empty() && (shard.longQuestions.back() >> 32) >= records))
         return false;
     if (shard.listStarts.size() > shard.wordCount() + 1 || shard.listStarts.empty() ||
         shard.listStarts.front() != 0 || shard.listStarts.back() > shard.listRecords.size() ||

@@ -39,7 +39,6 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
         if (needed > lengths.capacity())
             lengths.reserve(std::max(needed, lengths.capacity() + lengths.capacity() / 2));
     };
-    makeRoom(shard.questionLength);
     makeRoom(shard.lengthCodes);
     // A batch of records' words is found and hashed first, their slots asked for
     // meanwhile, and then interned: in a table of millions of words nearly every
@@ -87,8 +86,10 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
 void ScoreIndex::Shard::add(std::uint32_t record, std::size_t length, std::span<const Word> words,
                             RecordSpan lines) {
     const std::string_view line = lines.at(record);
-    questionLength.push_back(static_cast<std::uint32_t>(length));
     lengthCodes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(length, kLongQuestion)));
+    if (length >= kLongQuestion)
+        longQuestions.push_back((std::uint64_t{record} << 32) |
+                                std::min<std::size_t>(length, 0xFFFFFFFFu));
 
     // A word the question holds twice is listed once: its id is dropped here
     // rather than a last record kept for every word while the lists are laid out.
@@ -126,6 +127,14 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::size_t length, std::span<
         subjectKeyRecords[id].push_back(record);
         subjectKeyBefore[id].push_back(packBefore(line, end - key.size()));
     }
+}
+
+std::uint32_t ScoreIndex::Shard::longQuestionLength(std::size_t record) const {
+    const std::uint64_t key = static_cast<std::uint64_t>(record) << 32;
+    const auto found = std::lower_bound(longQuestions.begin(), longQuestions.end(), key);
+    return found != longQuestions.end() && (*found >> 32) == record
+               ? static_cast<std::uint32_t>(*found)
+               : kLongQuestion;
 }
 
 std::span<const std::uint32_t> ScoreIndex::Shard::list(std::uint32_t id) const {
@@ -369,8 +378,8 @@ void ScoreIndex::Shard::append(const Shard& later, RecordSpan lines, BuildProgre
                                       later.subjectKeyBefore[id].begin(),
                                       later.subjectKeyBefore[id].end());
     }
-    questionLength.insert(questionLength.end(), later.questionLength.begin(),
-                          later.questionLength.end());
+    longQuestions.insert(longQuestions.end(), later.longQuestions.begin(),
+                         later.longQuestions.end());
     lengthCodes.insert(lengthCodes.end(), later.lengthCodes.begin(), later.lengthCodes.end());
     marked.insert(marked.end(), later.marked.begin(), later.marked.end());
 }
@@ -451,7 +460,6 @@ void ScoreIndex::readyForTurns() {
     prepareCommonWords();
     // Room for the learning of many turns, so that none of them copies the lengths.
     const std::size_t room = indexedCount() + indexedCount() / 16;
-    main_.questionLength.reserve(room);
     main_.lengthCodes.reserve(room);
 }
 

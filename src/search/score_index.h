@@ -53,7 +53,10 @@ public:
 
     // Length of the record's question text (its padded line cut before the
     // first " s=", else before the first " ~ ", else empty).
-    std::uint32_t questionLength(std::size_t record) const { return main_.questionLength[record]; }
+    std::uint32_t questionLength(std::size_t record) const {
+        const std::uint8_t code = main_.lengthCodes[record];
+        return code != kLongQuestion ? code : main_.longQuestionLength(record);
+    }
 
     // The question lengths again, one byte a record, kLongQuestion for any from
     // there on: 64 records are compared with the input's length at once.
@@ -81,7 +84,7 @@ public:
     // rare words, whose sorted list is searched quickly enough.
     const std::vector<std::uint64_t>* bitsFor(const RecordList& data, std::string_view token);
 
-    std::size_t indexedCount() const { return main_.questionLength.size(); }
+    std::size_t indexedCount() const { return main_.lengthCodes.size(); }
 
     // Whether the index holds records of `data`'s current content (it may still
     // lack the records appended since the last sync).
@@ -121,8 +124,11 @@ public:
         LargeVector<std::uint32_t> pendingTokens;
         LargeVector<std::uint32_t> pendingRecords;
         LargeVector<std::size_t> pendingEnds;
-        LargeVector<std::uint32_t> questionLength;
+        // Each record's question length (lengthCodes()); those of kLongQuestion
+        // or more here in full: (record << 32) | length, ascending.
         LargeVector<std::uint8_t> lengthCodes;
+        LargeVector<std::uint64_t> longQuestions;
+        std::uint32_t longQuestionLength(std::size_t record) const;
         std::vector<std::uint32_t> marked;
         // Every ".sbj" in a record, keyed by the text from the last "=" before it
         // to its end ("=bio.sbj"): a record can contain a subject only if it has

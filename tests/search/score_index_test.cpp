@@ -4,6 +4,7 @@
 // before each ".sbj" key.
 
 #include "knowledge/record_list.h"
+#include "search/record_shape.h"
 #include "search/score_index.h"
 
 #include <cstdint>
@@ -112,8 +113,8 @@ TEST(ScoreIndex, WordListsStayExactWhenMostWordsAreUnique) {
 }
 
 // A word's bytes are read back from the first line that holds it, at its offset
-// there: near the start, past what two bytes can say, in either half of a large
-// build, and in a turn's learning.
+// there: near the start, past what a byte can say, in either half of a large
+// build, and in a turn's learning. Long questions' lengths are kept apart.
 TEST(ScoreIndex, AWordIsFoundWhereverItStandsInItsFirstLine) {
     std::mt19937 random(17);
     const auto longLine = [](const std::string& last) {
@@ -139,6 +140,9 @@ TEST(ScoreIndex, AWordIsFoundWhereverItStandsInItsFirstLine) {
     index.sync(data);
     const std::vector<std::string> words = {"far", "pad", "farA", "farB", "farC", "farD", "you"};
     const auto expectFound = [&](const std::string& when) {
+        // Lengths from 255 bytes on are kept apart from the rest.
+        for (std::size_t r = 0; r < data.size(); ++r)
+            ASSERT_EQ(index.questionLength(r), questionLengthOf(data[r])) << r << " " << when;
         for (const std::string& word : words) {
             const std::span<const std::uint32_t> listed = index.postings(data, word);
             EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()),
