@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <sys/statvfs.h>
 #include <system_error>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'I', 'L', 'V', 'E', 'A', 'I', 'X', '1'};
 // Changes whenever what the file holds, or how, changes: an older file is then
 // simply not used.
-constexpr std::uint64_t kFormat = 4;
+constexpr std::uint64_t kFormat = 5;
 // Tells a file written on a machine of another byte order or word size.
 constexpr std::uint64_t kByteOrder = 0x0102030405060708ull | (sizeof(std::size_t) << 4);
 constexpr std::size_t kTailBytes = 64 * 1024;
@@ -181,9 +182,9 @@ void forEachPart(Shard& shard, Part&& part, Lists&& lists) {
     shard.wordSlots.forEachPart(part);
     part(shard.wordOffsets);
     part(shard.farOffsets);
-    part(shard.listStarts);
+    part(shard.listHeads);
     part(shard.listRecords);
-    lists(shard.grownLists, shard.usedRoom);
+    lists(shard.grownLists);
     part(shard.longQuestions);
     part(shard.lengthCodes);
     part(shard.marked);
@@ -193,15 +194,12 @@ void forEachPart(Shard& shard, Part&& part, Lists&& lists) {
 void writeShard(Writer& out, const ScoreIndex::Shard& shard) {
     forEachPart(
         shard, [&](const auto& v) { out.vector(v); },
-        [&](const auto& grown, const auto& used) {
+        [&](const auto& grown) {
             out.word(grown.size());
             for (const auto& [id, records] : grown) {
                 out.word(id);
                 out.vector(records);
             }
-            out.word(used.size());
-            for (const auto& [id, size] : used)
-                out.word((std::uint64_t{id} << 32) | size);
         });
     out.word(shard.subjectKeyRecords.size());
     for (std::size_t k = 0; k < shard.subjectKeyRecords.size(); ++k) {
@@ -213,16 +211,11 @@ void writeShard(Writer& out, const ScoreIndex::Shard& shard) {
 bool readShard(Reader& in, ScoreIndex::Shard& shard) {
     forEachPart(
         shard, [&](auto& v) { in.vector(v); },
-        [&](auto& grown, auto& used) {
+        [&](auto& grown) {
             const std::uint64_t lists = in.word();
             for (std::uint64_t k = 0; in.ok() && k < lists; ++k) {
                 const auto id = static_cast<std::uint32_t>(in.word());
                 in.vector(grown[id]);
-            }
-            const std::uint64_t rooms = in.word();
-            for (std::uint64_t k = 0; in.ok() && k < rooms; ++k) {
-                const std::uint64_t w = in.word();
-                used[static_cast<std::uint32_t>(w >> 32)] = static_cast<std::uint32_t>(w);
             }
         });
     shard.listedWords = shard.wordCount();
@@ -260,14 +253,26 @@ bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
         !std::is_sorted(shard.longQuestions.begin(), shard.longQuestions.end()) ||
         (!shard.longQuestions.empty() && (shard.longQuestions.back() >> 32) >= records))
         return false;
-    if (shard.listStarts.size() > shard.wordCount() + 1 || shard.listStarts.empty() ||
-        shard.listStarts.front() != 0 || shard.listStarts.back() > shard.listRecords.size() ||
-        !std::is_sorted(shard.listStarts.begin(), shard.listStarts.end()))
+    if (shard.listHeads.size() > shard.wordCount())
         return false;
-    for (const auto& [id, size] : shard.usedRoom)
-        if (id + std::size_t{1} >= shard.listStarts.size() ||
-            size > shard.listStarts[id + 1] - shard.listStarts[id])
+    using Shard = ScoreIndex::Shard;
+    for (const std::uint32_t head : shard.listHeads) {
+        if ((head & Shard::kHeadIsList) == 0) {
+            if (head >= records)
+                return false;
+            continue;
+        }
+        if (head == Shard::kNoList)
+            continue;
+        const std::size_t at = head & ~Shard::kHeadIsList;
+        const auto& all = shard.listRecords;
+        if (at + Shard::kListHeader > all.size() || all[at] > all[at + 1] ||
+            at + Shard::kListHeader + all[at + 1] > all.size() ||
+            !recordsBelow(
+                std::span<const std::uint32_t>(all).subspan(at + Shard::kListHeader, all[at]),
+                records))
             return false;
+    }
     for (const auto& [id, list] : shard.grownLists)
         if (id >= shard.wordCount() || !recordsBelow(list, records))
             return false;
@@ -277,7 +282,7 @@ bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
     for (std::size_t k = 0; k < shard.subjectKeyRecords.size(); ++k)
         if (shard.subjectKeyRecords[k].size() != shard.subjectKeyBefore[k].size())
             return false;
-    return recordsBelow(shard.listRecords, records) && recordsBelow(shard.marked, records);
+    return recordsBelow(shard.marked, records);
 }
 
 std::uint64_t freeBytesAt(const fs::path& folder) {

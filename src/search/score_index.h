@@ -107,18 +107,23 @@ public:
         LargeVector<std::uint32_t> unlistedFirst;
         std::size_t listedWords = 0;
         std::size_t wordCount() const { return wordOffsets.size(); }
-        // Each token's records (ascending) lie in one array, token after token:
-        // a memory of mostly rare words would otherwise spend more on millions of
-        // small vectors than on the records. Lists that grew since the array was
-        // last laid out are kept apart until they weigh enough to lay it out again.
-        LargeVector<std::uint32_t> listStarts{0};
+        // Each word's records, ascending. A word held by one record only has
+        // that record as its head; the others' heads tell where their lists lie
+        // in one array, each behind its size and room: a memory of mostly rare
+        // words would otherwise spend more on millions of small vectors, or on
+        // a start per word, than on the records. Lists that grew since the array
+        // was last laid out are kept apart until they weigh enough to lay it out
+        // again. (So a memory holds fewer than 2^31 records.)
+        static constexpr std::uint32_t kHeadIsList = 0x80000000u;
+        static constexpr std::uint32_t kNoList = 0xFFFFFFFFu;
+        static constexpr std::uint32_t kListHeader = 2;
+        LargeVector<std::uint32_t> listHeads;
         LargeVector<std::uint32_t> listRecords;
         std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> grownLists;
         std::size_t grownRecords = 0;
         // A list of kRoomFrom records or more is laid out with room behind it for
-        // more; how much of its place it uses.
+        // a sixteenth more, filled by the records learnt later.
         static constexpr std::uint32_t kRoomFrom = 64;
-        std::unordered_map<std::uint32_t, std::uint32_t> usedRoom;
         // Token ids of the records added since the last settle(), and where each
         // record's ids end.
         LargeVector<std::uint32_t> pendingTokens;
@@ -190,6 +195,10 @@ public:
             return end <= line.size() && (end == line.size() || line[end] == ' ') &&
                    std::memcmp(line.data() + offset, word.data(), word.size()) == 0;
         }
+        // Lays the lists out afresh, each list's records followed by those
+        // `forEachMore(take)` gives it through `take(id, records)`; long lists
+        // get room behind them `withRoom`.
+        template <typename ForEachMore> void relayOut(bool withRoom, ForEachMore&& forEachMore);
         // Lays the lists out afresh with the records of `later` behind them, its
         // word `id` being word `mineOf[id]` here (kMissing: none).
         void joinLists(const Shard& later, const LargeVector<std::uint32_t>& mineOf);
