@@ -5,6 +5,7 @@
 #include "search/two_halves.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -29,6 +30,69 @@ std::uint64_t packBefore(std::string_view text, std::size_t at) {
     return packed;
 }
 
+// A large run's vectors would double their way up, each holding its old and its
+// new copy for a moment, and the two halves of a build do so at once. From two
+// early samples of the run, they are given about the room the whole run needs:
+// its word occurrences grow with its records, its distinct words by a power of
+// them between 0 and 1 that the samples tell.
+class RoomAhead {
+public:
+    RoomAhead(ScoreIndex::Shard& shard, std::size_t first, std::size_t end)
+        : shard_(shard), first_(first), end_(end), occurrences_(shard.pendingTokens.size()),
+          words_(shard.wordCount()) {
+        if (!isLarge())
+            return;
+        shard.pendingRecords.reserve(shard.pendingRecords.size() + (end - first));
+        shard.pendingEnds.reserve(shard.pendingEnds.size() + (end - first));
+    }
+    // Called with the first record of each batch.
+    void at(std::size_t record) {
+        if (!isLarge() || sampled_ == 2)
+            return;
+        const std::size_t done = record - first_;
+        const std::size_t span = end_ - first_;
+        if (sampled_ == 0 && done >= span / 32) {
+            firstWords_ = shard_.wordCount() - words_;
+            firstRecords_ = done;
+            sampled_ = 1;
+        } else if (sampled_ == 1 && done >= span / 16) {
+            sampled_ = 2;
+            reserve(done);
+        }
+    }
+
+private:
+    bool isLarge() const { return end_ - first_ >= kLargeRun; }
+    void reserve(std::size_t done) {
+        const double words = static_cast<double>(shard_.wordCount() - words_);
+        const double occurrences = static_cast<double>(shard_.pendingTokens.size() - occurrences_);
+        const double growth = static_cast<double>(end_ - first_) / static_cast<double>(done);
+        double power = 1;
+        if (firstWords_ > 0 && words > static_cast<double>(firstWords_))
+            power = std::clamp(std::log(words / static_cast<double>(firstWords_)) /
+                                   std::log(static_cast<double>(done) / firstRecords_),
+                               0.0, 1.0);
+        constexpr double kMargin = 1.1;
+        const auto moreOccurrences = static_cast<std::size_t>(occurrences * growth * kMargin);
+        const auto moreWords = std::min(
+            moreOccurrences, static_cast<std::size_t>(words * std::pow(growth, power) * kMargin));
+        shard_.pendingTokens.reserve(occurrences_ + moreOccurrences);
+        shard_.wordOffsets.reserve(words_ + moreWords);
+        shard_.unlistedFirst.reserve(shard_.unlistedFirst.size() + moreWords);
+        shard_.wordSlots.reserve(words_ + moreWords);
+    }
+
+    static constexpr std::size_t kLargeRun = 65536;
+    ScoreIndex::Shard& shard_;
+    std::size_t first_;
+    std::size_t end_;
+    std::size_t occurrences_;
+    std::size_t words_;
+    int sampled_ = 0;
+    std::size_t firstWords_ = 0;
+    std::size_t firstRecords_ = 0;
+};
+
 // Stops early, leaving the shard part-built, when `progress` says not to go on.
 void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, std::size_t end,
                 BuildProgress* progress) {
@@ -49,7 +113,9 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
     std::size_t lengths[kBatch];
     constexpr std::size_t kStopCheckEvery = 4096;
     std::size_t wordsTold = shard.pendingTokens.size();
+    RoomAhead room(shard, first, end);
     for (std::size_t batch = first; batch < end; batch += kBatch) {
+        room.at(batch);
         if (progress && (batch - first) % kStopCheckEvery < kBatch) {
             if (batch > first)
                 progress->advanced(kStopCheckEvery, shard.pendingTokens.size() - wordsTold,
