@@ -81,9 +81,10 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
     run->generation = data.generation();
     run->records = data.size();
     run->reading.store(kept && kept->stamp.records == data.size());
-    // A kept index larger than its memory takes longer to read than the memory
-    // took to load, and longer than the question hashes take to make: for a
-    // large memory, they are made first, so that turns need not scan meanwhile.
+    // A kept index judged slower to read than the memory was to load (see
+    // KeptIndex::reading) takes longer than the question hashes take to make:
+    // for a large memory, they are made first, so that turns need not scan
+    // meanwhile.
     const bool readsSlowly = run->reading.load() && kept->reading > kept->loading;
     run->makingHashes.store((!run->reading.load() || readsSlowly) && data.size() >= kHashesFrom);
     run->started = std::chrono::steady_clock::now();

@@ -238,20 +238,22 @@ template <typename Vector> bool recordsBelow(const Vector& records, std::uint64_
     return true;
 }
 
+// Whether values kept apart (valueKeptApart) have their keys ascending, each
+// once, and below `keys`.
+bool keptApartIsSound(const LargeVector<std::uint64_t>& kept, std::uint64_t keys) {
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        if ((kept[k] >> 32) >= keys || (k > 0 && (kept[k] >> 32) <= (kept[k - 1] >> 32)))
+            return false;
+    return true;
+}
+
 // Whether a shard read from a file can be used without reading out of bounds.
 bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
     if (!shard.wordSlots.isSound(shard.wordCount()) || !shard.subjectKeys.isSound() ||
         !shard.unlistedFirst.empty())
         return false;
-    std::uint64_t lastFar = 0;
-    for (const std::uint64_t far : shard.farOffsets) {
-        if ((far >> 32) >= shard.wordCount() || (far != shard.farOffsets.front() && far <= lastFar))
-            return false;
-        lastFar = far;
-    }
-    if (shard.lengthCodes.size() != records ||
-        !std::is_sorted(shard.longQuestions.begin(), shard.longQuestions.end()) ||
-        (!shard.longQuestions.empty() && (shard.longQuestions.back() >> 32) >= records))
+    if (!keptApartIsSound(shard.farOffsets, shard.wordCount()) ||
+        shard.lengthCodes.size() != records || !keptApartIsSound(shard.longQuestions, records))
         return false;
     if (shard.listHeads.size() > shard.wordCount())
         return false;
@@ -262,7 +264,7 @@ bool isSound(const ScoreIndex::Shard& shard, std::uint64_t records) {
                 return false;
             continue;
         }
-        if (head == Shard::kNoList)
+        if (!Shard::headsAList(head))
             continue;
         const std::size_t at = head & ~Shard::kHeadIsList;
         const auto& all = shard.listRecords;

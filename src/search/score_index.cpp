@@ -195,12 +195,11 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::size_t length, std::span<
     }
 }
 
-std::uint32_t ScoreIndex::Shard::longQuestionLength(std::size_t record) const {
-    const std::uint64_t key = static_cast<std::uint64_t>(record) << 32;
-    const auto found = std::lower_bound(longQuestions.begin(), longQuestions.end(), key);
-    return found != longQuestions.end() && (*found >> 32) == record
-               ? static_cast<std::uint32_t>(*found)
-               : kLongQuestion;
+std::uint32_t valueKeptApart(const LargeVector<std::uint64_t>& kept, std::uint64_t key,
+                             std::uint32_t otherwise) {
+    const auto found = std::lower_bound(kept.begin(), kept.end(), key << 32);
+    return found != kept.end() && (*found >> 32) == key ? static_cast<std::uint32_t>(*found)
+                                                        : otherwise;
 }
 
 void ScoreIndex::Shard::append(const Shard& later, RecordSpan lines, BuildProgress* progress) {

@@ -26,6 +26,11 @@
 
 namespace ilvea {
 
+// The few values too large for a compact table are kept apart from it, as
+// (key << 32) | value, keys ascending: the value of `key`, else `otherwise`.
+std::uint32_t valueKeptApart(const LargeVector<std::uint64_t>& kept, std::uint64_t key,
+                             std::uint32_t otherwise);
+
 // Asked now and then, on each thread of a build, whether it is to go on.
 class BuildProgress {
 public:
@@ -55,7 +60,8 @@ public:
     // first " s=", else before the first " ~ ", else empty).
     std::uint32_t questionLength(std::size_t record) const {
         const std::uint8_t code = main_.lengthCodes[record];
-        return code != kLongQuestion ? code : main_.longQuestionLength(record);
+        return code != kLongQuestion ? code
+                                     : valueKeptApart(main_.longQuestions, record, kLongQuestion);
     }
 
     // The question lengths again, one byte a record, kLongQuestion for any from
@@ -117,6 +123,10 @@ public:
         static constexpr std::uint32_t kHeadIsList = 0x80000000u;
         static constexpr std::uint32_t kNoList = 0xFFFFFFFFu;
         static constexpr std::uint32_t kListHeader = 2;
+        // Whether a head tells where a list of two records or more lies.
+        static bool headsAList(std::uint32_t head) {
+            return (head & kHeadIsList) != 0 && head != kNoList;
+        }
         LargeVector<std::uint32_t> listHeads;
         LargeVector<std::uint32_t> listRecords;
         std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> grownLists;
@@ -133,7 +143,6 @@ public:
         // or more here in full: (record << 32) | length, ascending.
         LargeVector<std::uint8_t> lengthCodes;
         LargeVector<std::uint64_t> longQuestions;
-        std::uint32_t longQuestionLength(std::size_t record) const;
         std::vector<std::uint32_t> marked;
         // Every ".sbj" in a record, keyed by the text from the last "=" before it
         // to its end ("=bio.sbj"): a record can contain a subject only if it has
@@ -185,9 +194,9 @@ public:
             return record < lines.size() ? lines.at(record) : std::string_view();
         }
         std::size_t wordOffset(std::uint32_t id) const {
-            return wordOffsets[id] != kFarOffset ? wordOffsets[id] : farOffset(id);
+            return wordOffsets[id] != kFarOffset ? wordOffsets[id]
+                                                 : valueKeptApart(farOffsets, id, kFarOffset);
         }
-        std::size_t farOffset(std::uint32_t id) const;
         bool wordIs(std::uint32_t id, std::string_view word, RecordSpan lines) const {
             const std::string_view line = firstLineOf(id, lines);
             const std::size_t offset = wordOffset(id);

@@ -15,7 +15,7 @@ std::span<const std::uint32_t> ScoreIndex::Shard::list(std::uint32_t id) const {
     const std::uint32_t head = listHeads[id];
     if ((head & kHeadIsList) == 0)
         return {&listHeads[id], 1};
-    if (head == kNoList)
+    if (!headsAList(head))
         return {};
     const std::uint32_t at = head & ~kHeadIsList;
     return std::span<const std::uint32_t>(listRecords).subspan(at + kListHeader, listRecords[at]);
@@ -141,7 +141,7 @@ void ScoreIndex::Shard::addToLists(const std::vector<std::uint32_t>& ids,
         for (std::size_t k = 0; k < ids.size(); ++k) {
             // A long list takes its new records in the room left behind it.
             if (ids[k] < listHeads.size() && !grownLists.contains(ids[k]) &&
-                (listHeads[ids[k]] & kHeadIsList) != 0 && listHeads[ids[k]] != kNoList) {
+                headsAList(listHeads[ids[k]])) {
                 const std::uint32_t at = listHeads[ids[k]] & ~kHeadIsList;
                 if (listRecords[at] + extra[k].size() <= listRecords[at + 1]) {
                     std::copy(extra[k].begin(), extra[k].end(),

@@ -7,13 +7,6 @@
 
 namespace ilvea {
 
-std::size_t ScoreIndex::Shard::farOffset(std::uint32_t id) const {
-    const std::uint64_t key = std::uint64_t{id} << 32;
-    const auto far = std::lower_bound(farOffsets.begin(), farOffsets.end(), key);
-    return far != farOffsets.end() && (*far >> 32) == id ? static_cast<std::uint32_t>(*far)
-                                                         : kFarOffset;
-}
-
 // A question word always ends at a space: its question is cut before " s=" or " ~ ".
 std::string_view ScoreIndex::Shard::wordText(std::uint32_t id, RecordSpan lines) const {
     const std::string_view line = firstLineOf(id, lines);
@@ -21,6 +14,7 @@ std::string_view ScoreIndex::Shard::wordText(std::uint32_t id, RecordSpan lines)
     const std::size_t end = line.find(' ', offset);
     return line.substr(offset, end == std::string_view::npos ? line.size() - offset : end - offset);
 }
+
 std::uint32_t ScoreIndex::Shard::findWord(std::string_view word, RecordSpan lines) const {
     return wordSlots.find(hashToken(word),
                           [&](std::uint32_t id) { return wordIs(id, word, lines); });
