@@ -21,6 +21,15 @@ struct BestRecords {
             records.push_back(record);
     }
 
+    // Looks from now on only for records reaching `score`, which some record of
+    // the whole run is known to reach: those below it are dropped.
+    void raiseTo(std::int32_t score) {
+        if (score > best) {
+            best = score;
+            records.clear();
+        }
+    }
+
     // Adds the best records of a later run of records to those of the runs before.
     void absorb(const BestRecords& later) {
         if (later.best > best) {

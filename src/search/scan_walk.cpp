@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,16 +109,17 @@ public:
             best.consider(record, score(record));
     }
 
-    // The record's score, from its line. Records are to be asked in ascending order.
+    // The record's score, from its line.
     std::int32_t score(std::uint32_t record) {
         const std::string_view line = data_.at(record);
         const std::size_t length = questionLengthOf(line);
         std::int32_t score = 0;
+        ++scored_;
         forEachQuestionWord(line, length, [&](std::string_view token) {
             const std::ptrdiff_t k = set_.find(token);
             // A word the question text holds twice still counts once.
-            if (k >= 0 && matchedIn_[static_cast<std::size_t>(k)] != record + 1) {
-                matchedIn_[static_cast<std::size_t>(k)] = record + 1;
+            if (k >= 0 && matchedIn_[static_cast<std::size_t>(k)] != scored_) {
+                matchedIn_[static_cast<std::size_t>(k)] = scored_;
                 score += words_[static_cast<std::size_t>(k)].points;
             }
         });
@@ -133,7 +136,8 @@ private:
     const WordSet set_;
     const SubjectFinder subject_;
     const std::size_t inputLength_;
-    std::vector<std::uint32_t> matchedIn_; // per word: 1 + the record it last matched in
+    std::uint64_t scored_ = 0;             // lines scored so far
+    std::vector<std::uint64_t> matchedIn_; // per word: the line (scored_) it last matched in
     std::string padded_;
 };
 
@@ -287,6 +291,16 @@ private:
     std::vector<Holders> holders_;
 };
 
+// Besides the holders of the words it follows, the records a walk goes through:
+// those whose question is near the input's length (the others lose points for
+// it), those holding the subject's key (the others miss its bonus) and those
+// marked "$v".
+struct Follow {
+    bool near = false;
+    bool key = false;
+    bool marked = false;
+};
+
 // Bounds each record's score from its question hashes, length and flags, and
 // scores on its line only a record whose bound reaches the best score so far:
 // one that falls short could not change what the scan finds.
@@ -322,6 +336,59 @@ public:
 
     // The most the bonuses give a record for this query.
     std::int32_t mostBonus() const { return mostBonus_; }
+    // The most they give a record outside the lists `follow` goes through.
+    std::int32_t mostBonusOutside(const Follow& follow) const {
+        std::int32_t most = 0;
+        for (std::uint8_t flags = 0; flags < bonus_.size(); ++flags)
+            if (!(follow.key && (flags & QuestionHashes::kHasSubjectEnding)) &&
+                !(follow.marked && (flags & QuestionHashes::kHasMarker)))
+                most = std::max(most, bonus_[flags]);
+        return most;
+    }
+    // Whether only the records holding the subject's key can have its bonus.
+    bool keyed() const { return keyed_; }
+
+    // How many records hold the subject's key, and how many are marked.
+    std::size_t keyRecords(const QuestionHashes& hashes) const {
+        std::size_t records = 0;
+        if (keyed_)
+            for (const QuestionHashes::Part& part : hashes.parts())
+                records += part.subjectKeyStarts[keyHash_ + 1u] - part.subjectKeyStarts[keyHash_];
+        return records;
+    }
+    static std::size_t markedRecords(const QuestionHashes& hashes) {
+        std::size_t records = 0;
+        for (const QuestionHashes::Part& part : hashes.parts())
+            records += part.marked.size();
+        return records;
+    }
+
+    // The best score among the records of [first, end) holding a word of hash
+    // `hash` that might beat `best`, each scored on its line; at most `left` of
+    // them are looked at, and `left` counts them down. Any of them may be left
+    // out: each score found is one the best records reach at least.
+    std::int32_t bestHolding(const QuestionHashes& hashes, std::uint16_t hash, std::size_t first,
+                             std::size_t end, std::int32_t best, std::size_t& left) {
+        for (const QuestionHashes::Part& part : hashes.parts()) {
+            part_ = &part;
+            for (std::size_t block = 0; block < part.blocks; ++block) {
+                const std::size_t blockStart =
+                    part.first + (block << QuestionHashes::Part::kBlockBits);
+                const std::uint32_t* const starts = part.holderStarts.data() + hash * part.blocks;
+                for (std::size_t at = starts[block]; at < starts[block + 1]; ++at) {
+                    if (left == 0)
+                        return best;
+                    --left;
+                    const std::size_t record = blockStart | part.holders[at];
+                    if (record < first || record >= end ||
+                        wordsOf(record - part.first) + mostBonus_ <= best)
+                        continue;
+                    best = std::max(best, scanner_.score(static_cast<std::uint32_t>(record)));
+                }
+            }
+        }
+        return best;
+    }
 
     // How many records have a question near the input's length (no penalty).
     std::size_t nearRecords(const QuestionHashes& hashes) const {
@@ -337,28 +404,25 @@ public:
     // record holding a word of the input's hashes, or a flag, can reach a score
     // of 1: the hashes are gone through for the first (those of `search`), and
     // the flagged records merged in, unless only `search`'s holders are asked for.
-    // With `nearToo`, the records whose question is near the input's length are
-    // merged in as well, whatever words they hold.
+    // The records `follow` asks for are merged in as well, whatever words they hold.
     // With `listed`, the part's lists of holders may be followed instead.
     void walk(const QuestionHashes::Part& part, std::size_t first, std::size_t end,
-              BestRecords& best, const PointsByHash& search, bool holdersOnly, bool nearToo,
+              BestRecords& best, const PointsByHash& search, bool holdersOnly, const Follow& follow,
               bool listed) {
         part_ = &part;
         best_ = &best;
         std::size_t k = first - part.first;
         const std::size_t endK = end - part.first;
-        near_.clear();
-        if (nearToo)
+        alsoWalked_.clear();
+        if (follow.near)
             for (std::size_t code = 0; code < penalty_.size(); ++code) {
                 if (penalty_[code] != 0)
                     continue;
                 const auto from = part.byLength.begin() + part.lengthStarts[code];
                 const auto to = part.byLength.begin() + part.lengthStarts[code + 1];
-                near_.insert(near_.end(), std::lower_bound(from, to, k),
-                             std::lower_bound(from, to, endK));
+                alsoWalked_.insert(alsoWalked_.end(), std::lower_bound(from, to, k),
+                                   std::lower_bound(from, to, endK));
             }
-        std::sort(near_.begin(), near_.end());
-        nextNear_ = 0;
         // The records a bonus may carry to the best score: with a subject's
         // key, those of its key and those marked; else all flagged.
         const std::span<const std::uint32_t> keyHolders =
@@ -368,6 +432,15 @@ public:
                                       part.subjectKeyStarts[keyHash_])
                    : std::span<const std::uint32_t>();
         keyCheck_ = Range(keyHolders, k, endK);
+        if (follow.key)
+            alsoWalked_.insert(alsoWalked_.end(), keyCheck_.at, keyCheck_.stop);
+        if (follow.marked) {
+            const Range marked(part.marked, k, endK);
+            alsoWalked_.insert(alsoWalked_.end(), marked.at, marked.stop);
+        }
+        std::sort(alsoWalked_.begin(), alsoWalked_.end());
+        alsoWalked_.erase(std::unique(alsoWalked_.begin(), alsoWalked_.end()), alsoWalked_.end());
+        nextAlsoWalked_ = 0;
         bonusLists_[0] =
             holdersOnly ? Range() : Range(keyed_ ? part.marked : part.flagged, k, endK);
         bonusLists_[1] = holdersOnly ? Range() : keyCheck_;
@@ -469,11 +542,12 @@ private:
         for (Range& list : bonusLists_)
             if (!list.empty() && *list.at == k)
                 ++list.at;
-        if (nextNear_ < near_.size() && near_[nextNear_] == k)
-            ++nextNear_;
+        if (nextAlsoWalked_ < alsoWalked_.size() && alsoWalked_[nextAlsoWalked_] == k)
+            ++nextAlsoWalked_;
     }
 
-    // Considers the flagged records, and those whose line is to be read, below `k`.
+    // Considers the flagged records, those whose line is to be read and those
+    // `follow` asked for, below `k`.
     void mergeUpTo(std::size_t k) {
         for (;;) {
             // A flagged record without a word of the input gains only its bonuses,
@@ -482,21 +556,22 @@ private:
                 bonusLists_[0] = bonusLists_[1] = Range();
             const std::size_t bonused = std::min(bonusLists_[0].next(), bonusLists_[1].next());
             const std::size_t read = readTheLine_ != readTheLineEnd_ ? *readTheLine_ : SIZE_MAX;
-            const std::size_t near = nextNear_ < near_.size() ? near_[nextNear_] : SIZE_MAX;
-            const std::size_t next = std::min({bonused, read, near});
+            const std::size_t also =
+                nextAlsoWalked_ < alsoWalked_.size() ? alsoWalked_[nextAlsoWalked_] : SIZE_MAX;
+            const std::size_t next = std::min({bonused, read, also});
             if (next >= k)
                 return;
             for (Range& list : bonusLists_)
                 if (list.next() == next)
                     ++list.at;
-            if (next == near)
-                ++nextNear_;
+            if (next == also)
+                ++nextAlsoWalked_;
             if (next == read) {
                 ++readTheLine_;
                 const auto record = static_cast<std::uint32_t>(part_->first + next);
                 best_->consider(record, scanner_.score(record));
             } else {
-                consider(next, next == near ? wordsOf(next) : 0);
+                consider(next, next == also ? wordsOf(next) : 0);
             }
         }
     }
@@ -555,12 +630,81 @@ private:
     // The records a bonus alone might carry to the best score, still to come.
     std::array<Range, 2> bonusLists_;
     std::vector<std::uint32_t>::const_iterator readTheLine_, readTheLineEnd_;
-    std::vector<std::uint32_t> near_;
-    std::size_t nextNear_ = 0;
+    // The records `follow` asks for in the stretch walked, ascending.
+    std::vector<std::uint32_t> alsoWalked_;
+    std::size_t nextAlsoWalked_ = 0;
     std::vector<std::int32_t> blockPoints_;
     std::array<std::int32_t, 256> penalty_{};
     std::array<std::int32_t, 4> bonus_{};
 };
+
+// What a walk of a stretch of records goes through: only the holders of the
+// words after the `common` most held ones, and the records `follow` asks for,
+// when a record outside all of them cannot reach the best score; else every
+// record holding a word or a bonus (`everything`).
+struct Plan {
+    bool everything = true;
+    std::size_t common = 0;
+    Follow follow;
+};
+
+// The cheapest plan that still finds every record reaching `best`. `byRecords`:
+// the input's words, those held by the most records first.
+Plan cheapestPlan(const HashWalk& walk, const QuestionHashes& hashes, bool listed,
+                  const std::vector<WordPoints>& byRecords, std::int32_t best) {
+    // A near record's hashes are read; a holder's only when the points of the
+    // words followed let it reach the best score.
+    const std::size_t nearCost = listed ? 4 : 1;
+    Plan cheapest;
+    std::size_t leastCost = SIZE_MAX;
+    for (unsigned options = 0; options < 8; ++options) {
+        Plan plan;
+        plan.everything = false;
+        plan.follow = {(options & 1) != 0, (options & 2) != 0, (options & 4) != 0};
+        if (plan.follow.key && !walk.keyed())
+            continue;
+        // The most a record outside the lists followed gains from what is not followed.
+        std::int32_t outside = walk.mostBonusOutside(plan.follow) +
+                               (plan.follow.near ? score_rule::kLengthPenalty : 0);
+        if (outside >= best)
+            continue;
+        while (plan.common < byRecords.size() &&
+               outside + std::max(byRecords[plan.common].points, 0) < best)
+            outside += std::max(byRecords[plan.common++].points, 0);
+        std::size_t cost = 0;
+        for (std::size_t w = plan.common; w < byRecords.size(); ++w)
+            cost += hashes.recordsWith(QuestionHashes::hashOf(byRecords[w].word));
+        if (plan.follow.near)
+            cost += nearCost * walk.nearRecords(hashes);
+        if (plan.follow.key)
+            cost += walk.keyRecords(hashes);
+        if (plan.follow.marked)
+            cost += HashWalk::markedRecords(hashes);
+        if (cost < leastCost) {
+            leastCost = cost;
+            cheapest = plan;
+        }
+    }
+    return cheapest;
+}
+
+// A score some record of [first, end) reaches: the best among a few hundred
+// records holding the input's rarest words (where the input is a question of the
+// memory, its own record among them). The walk then need not look at records
+// that cannot reach it, from its very first records on.
+std::int32_t scoreAmongRarest(HashWalk& walk, const QuestionHashes& hashes,
+                              const std::vector<WordPoints>& byRecords, std::size_t first,
+                              std::size_t end, std::int32_t best) {
+    constexpr std::size_t kRecordsToLookAt = 256;
+    std::size_t left = kRecordsToLookAt;
+    for (auto word = byRecords.rbegin(); word != byRecords.rend() && left > 0; ++word) {
+        const std::uint16_t hash = QuestionHashes::hashOf(word->word);
+        const std::size_t holders = hashes.recordsWith(hash);
+        if (holders > 0 && word->points > 0)
+            best = walk.bestHolding(hashes, hash, first, end, best, left);
+    }
+    return best;
+}
 
 } // namespace
 
@@ -577,68 +721,64 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bo
                              return hashes.recordsWith(QuestionHashes::hashOf(a.word)) >
                                     hashes.recordsWith(QuestionHashes::hashOf(b.word));
                          });
-        // Each half looks only for records that reach the best score so far: one
-        // below it would not be kept anyway.
+        // Each half looks only for records that reach the best score so far,
+        // its own or the other's: one below it would not be kept anyway.
+        std::int32_t reached = best.best;
+        if (listed) {
+            HashWalk rarest(data, query, points);
+            reached = scoreAmongRarest(rarest, hashes, byRecords, first, hashedEnd, reached);
+        }
+        std::atomic<std::int32_t> bestSoFar{reached};
         BestRecords halves[2];
-        halves[0].best = halves[1].best = best.best;
+        halves[0].best = halves[1].best = reached;
         inTwoHalves(first, hashedEnd, [&](std::size_t from, std::size_t to, std::size_t half) {
             BestRecords& found = halves[half];
             // One walk for the half: its runs follow one another, so it scores
             // records in ascending order.
             HashWalk walk(data, query, points);
             const auto walkParts = [&](std::size_t begin, std::size_t stop,
-                                       const PointsByHash& search, bool holdersOnly, bool nearToo) {
+                                       const PointsByHash& search, bool holdersOnly,
+                                       const Follow& follow) {
                 for (const QuestionHashes::Part& part : hashes.parts())
                     if (std::max(begin, part.first) < std::min(stop, part.end))
                         walk.walk(part, std::max(begin, part.first), std::min(stop, part.end),
-                                  found, search, holdersOnly, nearToo, listed);
+                                  found, search, holdersOnly, follow, listed);
             };
-            // The first records are all walked; the best score among them tells
-            // which words are too common to be worth a look: a record holding
-            // only those, and the bonuses, stays below it, and cannot win. Only
-            // the holders of the other words are walked then. More words are
-            // too common for the records whose question is far from the input's
-            // length, which lose points for it: the records near it are then
-            // walked as well, when that looks cheaper.
+            // The half is walked a stretch at a time, its first records first.
+            // Before each stretch, the best score so far tells which words are
+            // too common to be worth a look: a record holding only those, and
+            // the bonuses, stays below it, and cannot win. Only the holders of
+            // the other words are walked then, and the records the bonuses or
+            // the length might carry to the best, when that looks cheaper.
             constexpr std::size_t kFirstShare = 32;
             constexpr std::size_t kFirstAtLeast = 4096;
-            const std::size_t sampled =
-                std::min(to, from + std::max((to - from) / kFirstShare, kFirstAtLeast));
-            walkParts(from, sampled, points, false, false);
-            if (sampled == to)
-                return;
-            const auto tooCommon = [&](std::int32_t lengthPoints) {
-                std::int32_t commonPoints = walk.mostBonus() + lengthPoints;
-                std::size_t common = 0;
-                while (common < byRecords.size() &&
-                       commonPoints + std::max(byRecords[common].points, 0) < found.best)
-                    commonPoints += std::max(byRecords[common++].points, 0);
-                return common;
-            };
-            const auto holdersFrom = [&](std::size_t common) {
-                std::size_t holders = 0;
-                for (std::size_t w = common; w < byRecords.size(); ++w)
-                    holders += hashes.recordsWith(QuestionHashes::hashOf(byRecords[w].word));
-                return holders;
-            };
-            std::size_t common = tooCommon(0);
-            bool nearToo = false;
-            // A near record's hashes are read; a holder's only when the points of
-            // the words followed let it reach the best score.
-            const std::size_t nearCost = listed ? 4 : 1;
-            if (const std::size_t farCommon = tooCommon(score_rule::kLengthPenalty);
-                farCommon > common && nearCost * walk.nearRecords(hashes) + holdersFrom(farCommon) <
-                                          holdersFrom(common)) {
-                common = farCommon;
-                nearToo = true;
+            constexpr unsigned kStretchBits = QuestionHashes::Part::kBlockBits;
+            std::optional<PointsByHash> rarer;
+            std::size_t rarerFrom = 0;
+            for (std::size_t at = from; at < to;) {
+                const std::size_t stop =
+                    at == from
+                        ? std::min(to, from + std::max((to - from) / kFirstShare, kFirstAtLeast))
+                        : std::min(to, ((at >> kStretchBits) + 1) << kStretchBits);
+                found.raiseTo(bestSoFar.load(std::memory_order_relaxed));
+                const Plan plan = cheapestPlan(walk, hashes, listed, byRecords, found.best);
+                if (plan.everything) {
+                    walkParts(at, stop, points, false, Follow{});
+                } else {
+                    if (!rarer || rarerFrom != plan.common) {
+                        rarer.emplace(std::vector<WordPoints>(
+                            byRecords.begin() + static_cast<std::ptrdiff_t>(plan.common),
+                            byRecords.end()));
+                        rarerFrom = plan.common;
+                    }
+                    walkParts(at, stop, *rarer, true, plan.follow);
+                }
+                std::int32_t shared = bestSoFar.load(std::memory_order_relaxed);
+                while (found.best > shared && !bestSoFar.compare_exchange_weak(
+                                                  shared, found.best, std::memory_order_relaxed)) {
+                }
+                at = stop;
             }
-            if (common == 0) {
-                walkParts(sampled, to, points, false, false);
-                return;
-            }
-            const PointsByHash rarer(std::vector<WordPoints>(
-                byRecords.begin() + static_cast<std::ptrdiff_t>(common), byRecords.end()));
-            walkParts(sampled, to, rarer, true, nearToo);
         });
         best.absorb(halves[0]);
         best.absorb(halves[1]);
