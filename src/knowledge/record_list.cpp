@@ -7,10 +7,13 @@
 #include "knowledge/memory_file_codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -54,11 +57,56 @@ void adviseLargeBuffer(void* data, std::size_t bytes, bool populate) {
 #endif
 }
 
+// Allocates a large fresh buffer on a second thread, slice by slice from its
+// start, while this one fills it: the first touches are then shared by two
+// processors. Ends, and waits, once the buffer is allocated or at its end.
+class PopulatedAside {
+public:
+    PopulatedAside(char* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+        constexpr std::size_t kWorthIt = 64 * 1024 * 1024;
+        if (bytes < kWorthIt)
+            return;
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+        try {
+            thread_ = std::thread([this, begin, end] {
+                constexpr std::uintptr_t kSlice = 16 * 1024 * 1024;
+                for (std::uintptr_t at = begin; at < end && !stop_.load(std::memory_order_relaxed);
+                     at += kSlice)
+                    ::madvise(reinterpret_cast<void*>(at), std::min(kSlice, end - at),
+                              MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+            // No second thread: the pages are allocated as they are written.
+        }
+#else
+        (void)data;
+        (void)bytes;
+#endif
+    }
+    PopulatedAside(const PopulatedAside&) = delete;
+    PopulatedAside& operator=(const PopulatedAside&) = delete;
+    ~PopulatedAside() {
+        stop_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Reserves room for a text of `bytes` bytes and its lines (the offsets only as far
-// as they are written, since the line count is a guess).
-void reserveForText(std::string& text, std::vector<std::uint64_t>& offsets, std::size_t bytes) {
+// as they are written, since the line count is a guess). The text's room is
+// allocated aside while `aside` lives.
+void reserveForText(std::string& text, std::vector<std::uint64_t>& offsets, std::size_t bytes,
+                    std::optional<PopulatedAside>& aside) {
     text.reserve(bytes);
-    adviseLargeBuffer(text.data(), text.capacity(), true);
+    adviseLargeBuffer(text.data(), text.capacity(), false);
+    aside.emplace(text.data(), text.capacity());
     offsets.reserve(expectedLines(bytes));
     adviseLargeBuffer(offsets.data(), offsets.capacity() * sizeof(std::uint64_t), false);
 }
@@ -125,10 +173,12 @@ void RecordList::parse(std::string_view fileBytes) {
     const memory_file::Mark mark = memory_file::markOf(fileBytes);
     std::string decoded;
     fileBytes = memory_file::textOf(fileBytes, mark, decoded);
-    reserveForText(bytes, offsets, fileBytes.size());
+    std::optional<PopulatedAside> aside;
+    reserveForText(bytes, offsets, fileBytes.size(), aside);
     LinePacker packer(bytes, offsets);
     packer.feed(fileBytes);
     packer.finish();
+    aside.reset();
     RecordList fresh;
     fresh.bytes_ = std::move(bytes);
     fresh.offsets_ = std::move(offsets);
@@ -177,7 +227,8 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
 
     std::string bytes;
     std::vector<std::uint64_t> offsets{0};
-    reserveForText(bytes, offsets, file.sizeHint());
+    std::optional<PopulatedAside> aside;
+    reserveForText(bytes, offsets, file.sizeHint(), aside);
     LinePacker packer(bytes, offsets);
     first.remove_prefix(memory_file::markSize(mark));
     packer.feed(first);
@@ -188,6 +239,7 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
         packer.feed(std::string_view(chunk.data(), got));
     }
     packer.finish();
+    aside.reset();
     RecordList fresh;
     fresh.bytes_ = std::move(bytes);
     fresh.offsets_ = std::move(offsets);
