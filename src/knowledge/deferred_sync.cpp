@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace ilvea {
@@ -36,13 +37,26 @@ public:
     }
 
     void request(const fs::path& path) {
-        std::lock_guard lock(mutex_);
-        if (pending_.empty())
-            due_ = std::chrono::steady_clock::now() + std::chrono::seconds(kDeferredSyncSeconds);
-        pending_.insert(path);
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { run(); });
-        wake_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread([this] { run(); });
+                } catch (const std::system_error&) {
+                    // No thread to be had (a process limit, memory running out):
+                    // the file goes to the disk now instead.
+                }
+            }
+            if (thread_.joinable()) {
+                if (pending_.empty())
+                    due_ = std::chrono::steady_clock::now() +
+                           std::chrono::seconds(kDeferredSyncSeconds);
+                pending_.insert(path);
+                wake_.notify_all();
+                return;
+            }
+        }
+        syncNow(path);
     }
 
 private:

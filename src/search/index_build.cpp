@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -93,39 +95,19 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
         run->readingTakes = readsSlowly ? kept->reading + kept->loading : kept->reading;
     try {
         run->thread = std::thread([r = run.get(), lines = data.span(), kept] {
-            // At the priority of the turns, which wait for them.
-            if (r->makingHashes.load(std::memory_order_relaxed)) {
-                const bool made = r->hashes.build(lines, r->stop);
-                {
-                    const std::lock_guard<std::mutex> lock(r->doneMutex);
-                    r->hashesReady.store(made, std::memory_order_release);
-                    r->makingHashes.store(made, std::memory_order_release);
-                    r->doneSignal.notify_all();
+            try {
+                work(*r, lines, kept);
+            } catch (const std::bad_alloc&) {
+                // Memory ran out: this content gets no index. Turns go on through
+                // the question hashes, when they were made, or scan, and a new
+                // content tries again.
+                r->index = ScoreIndex();
+                r->built = false;
+                if (!r->hashesReady.load(std::memory_order_acquire)) {
+                    r->hashes = QuestionHashes();
+                    r->makingHashes.store(false, std::memory_order_release);
                 }
-                // Turns walk the hashes meanwhile; once listed, the holders of
-                // rare words are followed instead.
-                if (made && r->hashes.listHolders(r->stop)) {
-                    const std::lock_guard<std::mutex> lock(r->doneMutex);
-                    r->holdersListed.store(true, std::memory_order_release);
-                    r->doneSignal.notify_all();
-                }
-                r->hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
-            }
-            std::optional<ScoreIndex> read;
-            if (r->reading.load(std::memory_order_relaxed)) {
-                read = readIndexFile(kept->path, kept->stamp, r->generation);
-                std::error_code ignored;
-                if (!read) {
-                    std::filesystem::remove(kept->path, ignored); // of no use to anyone
-                    r->reading.store(false, std::memory_order_release);
-                }
-            }
-            if (read) {
-                r->index = std::move(*read);
-                r->built = true;
-            } else {
-                yieldToTurns();
-                r->built = r->index.build(lines, r->generation, *r);
+                r->outOfMemory = true;
             }
             const std::lock_guard<std::mutex> lock(r->doneMutex);
             r->done.store(true, std::memory_order_release);
@@ -140,10 +122,51 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
     return true;
 }
 
+void IndexBuild::work(Run& run, RecordSpan lines, const std::optional<KeptIndex>& kept) {
+    // At the priority of the turns, which wait for them.
+    if (run.makingHashes.load(std::memory_order_relaxed)) {
+        const bool made = run.hashes.build(lines, run.stop);
+        {
+            const std::lock_guard<std::mutex> lock(run.doneMutex);
+            run.hashesReady.store(made, std::memory_order_release);
+            run.makingHashes.store(made, std::memory_order_release);
+            run.doneSignal.notify_all();
+        }
+        // Turns walk the hashes meanwhile; once listed, the holders of
+        // rare words are followed instead.
+        if (made && run.hashes.listHolders(run.stop)) {
+            const std::lock_guard<std::mutex> lock(run.doneMutex);
+            run.holdersListed.store(true, std::memory_order_release);
+            run.doneSignal.notify_all();
+        }
+        run.hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
+    }
+    std::optional<ScoreIndex> read;
+    if (run.reading.load(std::memory_order_relaxed)) {
+        read = readIndexFile(kept->path, kept->stamp, run.generation);
+        std::error_code ignored;
+        if (!read) {
+            std::filesystem::remove(kept->path, ignored); // of no use to anyone
+            run.reading.store(false, std::memory_order_release);
+        }
+    }
+    if (read) {
+        run.index = std::move(*read);
+        run.built = true;
+    } else {
+        yieldToTurns();
+        run.built = run.index.build(lines, run.generation, run);
+    }
+}
+
 std::optional<ScoreIndex> IndexBuild::take(const RecordList& data) {
     if (!isOf(data) || !run_->done.load(std::memory_order_acquire))
         return std::nullopt;
     finish(*run_);
+    // Kept: its question hashes serve the turns, and no build of this content
+    // is tried again.
+    if (run_->outOfMemory)
+        return std::nullopt;
     std::optional<ScoreIndex> index;
     if (run_->built)
         index = std::move(run_->index);

@@ -125,6 +125,8 @@ private:
         std::atomic<std::size_t> distinctWords{0};
         std::atomic<std::int64_t> indexingNanos{0};
         bool built = false;
+        // The build gave up for lack of memory.
+        bool outOfMemory = false;
         // Reads a kept index, at full priority, from `started` on, for about
         // `reading` (none when not known).
         std::atomic<bool> reading{false};
@@ -133,6 +135,9 @@ private:
         ScoreIndex index;
         std::thread thread;
     };
+    // What the build's thread does: the question hashes, then the index, built
+    // or read.
+    static void work(Run& run, RecordSpan lines, const std::optional<KeptIndex>& kept);
     static void onStorageMoving(Run& run, bool contentStays);
     static void finish(Run& run);
     void abandon();

@@ -2,6 +2,8 @@
 // Work over a large run of records, split in two halves done at once.
 
 #include <cstddef>
+#include <exception>
+#include <system_error>
 #include <thread>
 
 namespace ilvea {
@@ -13,16 +15,40 @@ inline constexpr std::size_t kTwoHalvesFrom = 100000;
 // half 0 when it holds fewer than kTwoHalvesFrom records, else over
 // [first, middle) as half 0 on this thread while a second thread does
 // [middle, end) as half 1. Returns whether the range was split, so that the
-// caller knows whether there is a second half's result to join.
+// caller knows whether there is a second half's result to join. Without a
+// second thread to be had, both halves are done on this one, the first first.
+// What either half throws (memory running out, say) reaches the caller once
+// both are done; the first half's, when both throw.
 template <typename Part> bool inTwoHalves(std::size_t first, std::size_t end, Part&& part) {
     if (end <= first || end - first < kTwoHalvesFrom) {
         part(first, end, std::size_t{0});
         return false;
     }
     const std::size_t middle = first + (end - first) / 2;
-    std::thread helper([&] { part(middle, end, std::size_t{1}); });
-    part(first, middle, std::size_t{0});
+    std::exception_ptr secondFailed;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                part(middle, end, std::size_t{1});
+            } catch (...) {
+                secondFailed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        part(first, middle, std::size_t{0});
+        part(middle, end, std::size_t{1});
+        return true;
+    }
+    try {
+        part(first, middle, std::size_t{0});
+    } catch (...) {
+        helper.join();
+        throw;
+    }
     helper.join();
+    if (secondFailed)
+        std::rethrow_exception(secondFailed);
     return true;
 }
 

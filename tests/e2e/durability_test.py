@@ -276,6 +276,39 @@ def case_file_size_limit():
         shutil.rmtree(folder)
 
 
+def case_address_space_limit():
+    """prlimit --as, from roomy to too small to load: threads and memory run out
+    in turns, in the index build aside and in the load. The program never dies
+    of it, a turn never fails for want of a second thread, and every reply
+    without an error is learnt."""
+    probe = subprocess.run([ILVEA, "--version"], capture_output=True, env=environment(),
+                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
+    if probe.returncode != 0:
+        print("skipped: address space limit (the build reserves more, e.g. a sanitizer's)")
+        return
+    stored = memory_lines(300000)  # large enough for the index to be built aside
+    for megabytes in (400, 300, 250, 200, 180, 160, 140, 120, 100):
+        case = f"address space limit ({megabytes} MB)"
+        folder = fresh_folder(stored)
+        limit = megabytes << 20
+        p = start(folder, preexec=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+        greet(p)
+        chat(p, 20)
+        try:
+            p.stdin.close()
+        except BrokenPipeError:
+            pass  # the program is gone: its exit status tells how
+        errors = p.stderr.read()
+        p.wait(timeout=120)
+        if p.returncode < 0:
+            fail(case, f"ended by signal {-p.returncode}: {errors[-300:]!r}")
+        if "Resource temporarily unavailable" in errors:
+            fail(case, f"a turn failed for want of a thread: {errors[-300:]!r}")
+        recover(folder)
+        check(case, folder, stored)
+        shutil.rmtree(folder)
+
+
 def case_full_disk():
     """A 1 MiB tmpfs filling up during saves and log appends (root only)."""
     if os.geteuid() != 0 or shutil.which("mount") is None:
@@ -352,7 +385,7 @@ def case_dead_display():
 
 
 CASES = [case_signals, case_closed_output, case_second_instance, case_other_writer,
-         case_file_size_limit, case_fifos, case_dead_display, case_full_disk,
+         case_file_size_limit, case_address_space_limit, case_fifos, case_dead_display, case_full_disk,
          case_kill_during_appends_and_rewrites]
 
 if __name__ == "__main__":

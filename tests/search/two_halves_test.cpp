@@ -1,8 +1,11 @@
 #include "search/two_halves.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -62,6 +65,24 @@ TEST(TwoHalves, ALargeRangeIsSplitInTheMiddleOverTwoThreads) {
               std::make_tuple(middle, end, std::size_t{1}));
     EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
     EXPECT_NE(calls[1].thread, std::this_thread::get_id());
+}
+
+// Memory running out on the second thread must not end the program: it reaches
+// the caller, as it would on one thread, after both halves are done.
+TEST(TwoHalves, WhatAHalfThrowsReachesTheCallerOnceBothAreDone) {
+    for (const std::size_t failing : {std::size_t{0}, std::size_t{1}}) {
+        std::atomic<int> finished{0};
+        EXPECT_THROW(inTwoHalves(0, kTwoHalvesFrom,
+                                 [&](std::size_t, std::size_t, std::size_t half) {
+                                     if (half == failing)
+                                         throw std::bad_alloc();
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     ++finished;
+                                 }),
+                     std::bad_alloc)
+            << "half " << failing;
+        EXPECT_EQ(finished.load(), 1) << "half " << failing;
+    }
 }
 
 } // namespace
