@@ -82,6 +82,7 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
     run->data = &data;
     run->generation = data.generation();
     run->records = data.size();
+    run->largestIndexed = largestIndexed_;
     run->reading.store(kept && kept->stamp.records == data.size());
     // A kept index judged slower to read than the memory was to load (see
     // KeptIndex::reading) takes longer than the question hashes take to make:
@@ -107,7 +108,7 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
                     r->hashes = QuestionHashes();
                     r->makingHashes.store(false, std::memory_order_release);
                 }
-                r->outOfMemory = true;
+                r->noIndex = true;
             }
             const std::lock_guard<std::mutex> lock(r->doneMutex);
             r->done.store(true, std::memory_order_release);
@@ -140,6 +141,18 @@ void IndexBuild::work(Run& run, RecordSpan lines, const std::optional<KeptIndex>
             run.doneSignal.notify_all();
         }
         run.hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
+        const std::uint64_t text = lines.size() == 0 ? 0 : lines.offsets[lines.size()];
+        if (made && text > run.largestIndexed) {
+            run.noIndex = true;
+            // Read after the hashes, a kept index would come beside them: it is
+            // of no use any more, and no other is kept of this memory.
+            if (run.reading.load(std::memory_order_relaxed)) {
+                std::error_code ignored;
+                std::filesystem::remove(kept->path, ignored);
+                run.reading.store(false, std::memory_order_release);
+            }
+            return;
+        }
     }
     std::optional<ScoreIndex> read;
     if (run.reading.load(std::memory_order_relaxed)) {
@@ -165,7 +178,7 @@ std::optional<ScoreIndex> IndexBuild::take(const RecordList& data) {
     finish(*run_);
     // Kept: its question hashes serve the turns, and no build of this content
     // is tried again.
-    if (run_->outOfMemory)
+    if (run_->noIndex)
         return std::nullopt;
     std::optional<ScoreIndex> index;
     if (run_->built)

@@ -23,21 +23,33 @@ class RecordList;
 
 class IndexBuild {
 public:
+    // A memory whose text is larger than this, and that is large enough for
+    // question hashes, is served by them alone: the index built beside them
+    // would take resident memory to about two and a half times the text, and at
+    // such a size turns through the hashes take milliseconds all the same.
+    static constexpr std::uint64_t kLargestIndexedText = std::uint64_t{256} << 20;
+
     IndexBuild() = default;
     ~IndexBuild();
     // A copy has no build of its own yet: it starts one when asked to.
-    IndexBuild(const IndexBuild&) {}
+    IndexBuild(const IndexBuild& other) : largestIndexed_(other.largestIndexed_) {}
     IndexBuild& operator=(const IndexBuild& other) {
-        if (this != &other)
+        if (this != &other) {
             abandon();
+            largestIndexed_ = other.largestIndexed_;
+        }
         return *this;
     }
     IndexBuild(IndexBuild&&) noexcept = default;
     IndexBuild& operator=(IndexBuild&& other) noexcept {
         abandon();
         run_ = std::move(other.run_);
+        largestIndexed_ = other.largestIndexed_;
         return *this;
     }
+
+    // For builds from now on (kLargestIndexedText unless set).
+    void setLargestIndexedText(std::uint64_t bytes) { largestIndexed_ = bytes; }
 
     // Starts indexing the records `data` holds now, unless an index of its
     // content is being built or waits to be taken. An index kept in a file that
@@ -125,8 +137,10 @@ private:
         std::atomic<std::size_t> distinctWords{0};
         std::atomic<std::int64_t> indexingNanos{0};
         bool built = false;
-        // The build gave up for lack of memory.
-        bool outOfMemory = false;
+        // No index is made of this content: it is too large (the question hashes
+        // serve it), or memory ran out. The run is kept for its hashes.
+        bool noIndex = false;
+        std::uint64_t largestIndexed = kLargestIndexedText;
         // Reads a kept index, at full priority, from `started` on, for about
         // `reading` (none when not known).
         std::atomic<bool> reading{false};
@@ -143,6 +157,7 @@ private:
     void abandon();
 
     std::unique_ptr<Run> run_;
+    std::uint64_t largestIndexed_ = kLargestIndexedText;
 };
 
 } // namespace ilvea

@@ -28,6 +28,8 @@ public:
     // turn walks them before the lists are there.
     enum class Walk { Automatic, RecordLists, WordCounts, Scan, Hashes, HashesBeforeLists };
     void setWalk(Walk walk) { walk_ = walk; }
+    // See IndexBuild::kLargestIndexedText.
+    void setLargestIndexedText(std::uint64_t bytes) { build_.setLargestIndexedText(bytes); }
     Walk walk() const { return walk_; }
 
     // Scores the records [first, end) of `data` against `query` into `best`, every

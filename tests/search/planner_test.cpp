@@ -248,6 +248,28 @@ TEST(Planner, TheIndexToKeepWaitsForABuildNearItsEnd) {
     EXPECT_EQ(best.records, expected.records);
 }
 
+// A memory whose text is larger than the largest indexed is served by its
+// question hashes alone, also after learning: no index is taken or kept.
+TEST(Planner, AMemoryTooLargeToIndexIsServedByItsQuestionHashes) {
+    RecordList data = manyRecords(300000);
+    ScoreIndex index;
+    Planner planner;
+    planner.setLargestIndexedText(1 << 20);
+    planner.prepare(index, data);
+    planner.waitForIndex();
+    for (int turn = 0; turn < 3; ++turn) {
+        const auto end = static_cast<std::uint32_t>(data.size());
+        BestRecords best;
+        planner.score(index, data, workedQuery(), 0, end, best);
+        const BestRecords expected = scanned(data, end);
+        EXPECT_EQ(best.best, expected.best) << "turn " << turn;
+        EXPECT_EQ(best.records, expected.records) << "turn " << turn;
+        data.append("how old are you s=bio.sbj ~ learnt on turn " + std::to_string(turn));
+    }
+    EXPECT_EQ(index.indexedCount(), 0u);
+    EXPECT_EQ(planner.finishedIndex(index, data, std::chrono::seconds(60)), nullptr);
+}
+
 TEST(Planner, AForcedScanNeverBuildsTheIndex) {
     const RecordList data = workedMemory();
     ScoreIndex index;
