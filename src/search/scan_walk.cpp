@@ -363,30 +363,34 @@ public:
         return records;
     }
 
-    // The best score among the records of [first, end) holding a word of hash
-    // `hash` that might beat `best`, each scored on its line; at most `left` of
-    // them are looked at, and `left` counts them down. Any of them may be left
-    // out: each score found is one the best records reach at least.
-    std::int32_t bestHolding(const QuestionHashes& hashes, std::uint16_t hash, std::size_t first,
-                             std::size_t end, std::int32_t best, std::size_t& left) {
+    // The best score among the few records of [first, end) to which the hashes
+    // `rare` give the most points, each scored on its line, or `best` when none
+    // beats it: a score the best records reach at least.
+    std::int32_t bestOfTheRarest(const QuestionHashes& hashes,
+                                 const std::vector<std::uint16_t>& rare, std::size_t first,
+                                 std::size_t end, std::int32_t best) {
+        constexpr std::size_t kScored = 8;
+        std::array<std::pair<std::int32_t, std::size_t>, kScored> most{}; // (points, record)
+        std::size_t found = 0;
         for (const QuestionHashes::Part& part : hashes.parts()) {
-            part_ = &part;
-            for (std::size_t block = 0; block < part.blocks; ++block) {
-                const std::size_t blockStart =
-                    part.first + (block << QuestionHashes::Part::kBlockBits);
-                const std::uint32_t* const starts = part.holderStarts.data() + hash * part.blocks;
-                for (std::size_t at = starts[block]; at < starts[block + 1]; ++at) {
-                    if (left == 0)
-                        return best;
-                    --left;
-                    const std::size_t record = blockStart | part.holders[at];
-                    if (record < first || record >= end ||
-                        wordsOf(record - part.first) + mostBonus_ <= best)
-                        continue;
-                    best = std::max(best, scanner_.score(static_cast<std::uint32_t>(record)));
+            const std::size_t from = std::max(first, part.first) - part.first;
+            const std::size_t to = std::min(end, part.end) - std::min(end, part.first);
+            if (from >= to)
+                continue;
+            HolderMerge merge(part, rare, points_, from, to);
+            std::int32_t points = 0;
+            for (std::size_t k; (k = merge.next(points)) < to;) {
+                if (found < kScored) {
+                    most[found++] = {points, part.first + k};
+                    continue;
                 }
+                auto least = std::min_element(most.begin(), most.end());
+                if (points > least->first)
+                    *least = {points, part.first + k};
             }
         }
+        for (std::size_t k = 0; k < found; ++k)
+            best = std::max(best, scanner_.score(static_cast<std::uint32_t>(most[k].second)));
         return best;
     }
 
@@ -688,22 +692,26 @@ Plan cheapestPlan(const HashWalk& walk, const QuestionHashes& hashes, bool liste
     return cheapest;
 }
 
-// A score some record of [first, end) reaches: the best among a few hundred
-// records holding the input's rarest words (where the input is a question of the
-// memory, its own record among them). The walk then need not look at records
-// that cannot reach it, from its very first records on.
-std::int32_t scoreAmongRarest(HashWalk& walk, const QuestionHashes& hashes,
-                              const std::vector<WordPoints>& byRecords, std::size_t first,
-                              std::size_t end, std::int32_t best) {
-    constexpr std::size_t kRecordsToLookAt = 256;
-    std::size_t left = kRecordsToLookAt;
-    for (auto word = byRecords.rbegin(); word != byRecords.rend() && left > 0; ++word) {
+// The hashes of the input's rarest words, from the rarest on, as many as a few
+// thousand records hold together: the records holding most of them are likely
+// among the best (where the input is a question of the memory, its own record).
+std::vector<std::uint16_t> rarestHashes(const QuestionHashes& hashes,
+                                        const std::vector<WordPoints>& byRecords) {
+    constexpr std::size_t kMostHolders = 16384;
+    std::vector<std::uint16_t> rare;
+    std::size_t holders = 0;
+    for (auto word = byRecords.rbegin(); word != byRecords.rend(); ++word) {
         const std::uint16_t hash = QuestionHashes::hashOf(word->word);
-        const std::size_t holders = hashes.recordsWith(hash);
-        if (holders > 0 && word->points > 0)
-            best = walk.bestHolding(hashes, hash, first, end, best, left);
+        const std::size_t held = hashes.recordsWith(hash);
+        if (held == 0 || word->points <= 0 ||
+            std::find(rare.begin(), rare.end(), hash) != rare.end())
+            continue;
+        if (holders + held > kMostHolders)
+            break;
+        holders += held;
+        rare.push_back(hash);
     }
-    return best;
+    return rare;
 }
 
 } // namespace
@@ -723,14 +731,11 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bo
                          });
         // Each half looks only for records that reach the best score so far,
         // its own or the other's: one below it would not be kept anyway.
-        std::int32_t reached = best.best;
-        if (listed) {
-            HashWalk rarest(data, query, points);
-            reached = scoreAmongRarest(rarest, hashes, byRecords, first, hashedEnd, reached);
-        }
-        std::atomic<std::int32_t> bestSoFar{reached};
+        std::atomic<std::int32_t> bestSoFar{best.best};
+        const std::vector<std::uint16_t> rare =
+            listed ? rarestHashes(hashes, byRecords) : std::vector<std::uint16_t>();
         BestRecords halves[2];
-        halves[0].best = halves[1].best = reached;
+        halves[0].best = halves[1].best = best.best;
         inTwoHalves(first, hashedEnd, [&](std::size_t from, std::size_t to, std::size_t half) {
             BestRecords& found = halves[half];
             // One walk for the half: its runs follow one another, so it scores
@@ -755,6 +760,17 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bo
             constexpr unsigned kStretchBits = QuestionHashes::Part::kBlockBits;
             std::optional<PointsByHash> rarer;
             std::size_t rarerFrom = 0;
+            const auto share = [&] {
+                std::int32_t shared = bestSoFar.load(std::memory_order_relaxed);
+                while (found.best > shared && !bestSoFar.compare_exchange_weak(
+                                                  shared, found.best, std::memory_order_relaxed)) {
+                }
+            };
+            // From the start, a score some record reaches.
+            if (!rare.empty()) {
+                found.raiseTo(walk.bestOfTheRarest(hashes, rare, from, to, found.best));
+                share();
+            }
             for (std::size_t at = from; at < to;) {
                 const std::size_t stop =
                     at == from
@@ -773,10 +789,7 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bo
                     }
                     walkParts(at, stop, *rarer, true, plan.follow);
                 }
-                std::int32_t shared = bestSoFar.load(std::memory_order_relaxed);
-                while (found.best > shared && !bestSoFar.compare_exchange_weak(
-                                                  shared, found.best, std::memory_order_relaxed)) {
-                }
+                share();
                 at = stop;
             }
         });
