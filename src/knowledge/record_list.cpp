@@ -32,6 +32,13 @@ std::size_t expectedLines(std::size_t bytes) {
     return bytes / 32 + 16;
 }
 
+// The first and the end address of the whole pages within [data, data + bytes).
+std::pair<std::uintptr_t, std::uintptr_t> wholePagesOf(const void* data, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    return {(address + page - 1) & ~(page - 1), (address + bytes) & ~(page - 1)};
+}
+
 // Advice for a freshly reserved large buffer: back it with huge pages, and with
 // `populate` allocate them at once. First touches of millions of small pages
 // (page faults, and on some virtual machines far costlier exits) are otherwise
@@ -40,9 +47,7 @@ void adviseLargeBuffer(void* data, std::size_t bytes, bool populate) {
     constexpr std::size_t kWorthIt = 4 * 1024 * 1024;
     if (bytes < kWorthIt)
         return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    const auto [begin, end] = wholePagesOf(data, bytes);
     if (end <= begin)
         return;
     void* const start = reinterpret_cast<void*>(begin);
@@ -67,9 +72,10 @@ public:
         constexpr std::size_t kWorthIt = 64 * 1024 * 1024;
         if (bytes < kWorthIt)
             return;
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+        // Not a structured binding: some compilers do not let a lambda capture one.
+        const std::pair<std::uintptr_t, std::uintptr_t> pages = wholePagesOf(data, bytes);
+        const std::uintptr_t begin = pages.first;
+        const std::uintptr_t end = pages.second;
         try {
             thread_ = std::thread([this, begin, end] {
                 constexpr std::uintptr_t kSlice = 16 * 1024 * 1024;
