@@ -39,26 +39,23 @@ std::pair<std::uintptr_t, std::uintptr_t> wholePagesOf(const void* data, std::si
     return {(address + page - 1) & ~(page - 1), (address + bytes) & ~(page - 1)};
 }
 
-// Advice for a freshly reserved large buffer: back it with huge pages, and with
-// `populate` allocate them at once. First touches of millions of small pages
-// (page faults, and on some virtual machines far costlier exits) are otherwise
-// most of the cost of loading a large memory. Only advice: failure changes nothing.
-void adviseLargeBuffer(void* data, std::size_t bytes, bool populate) {
+// Allocates a freshly reserved large buffer at once: first touches of millions of
+// pages (page faults, and on some virtual machines far costlier exits) are
+// otherwise a good part of writing it. Only advice: failure changes nothing.
+// (Huge pages are not asked for: where memory is fragmented, the first touch of
+// each waits for the kernel to compact memory, and a load took several times
+// longer with them.)
+void populateLargeBuffer(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
     constexpr std::size_t kWorthIt = 4 * 1024 * 1024;
     if (bytes < kWorthIt)
         return;
     const auto [begin, end] = wholePagesOf(data, bytes);
-    if (end <= begin)
-        return;
-    void* const start = reinterpret_cast<void*>(begin);
-#ifdef MADV_HUGEPAGE
-    ::madvise(start, end - begin, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    if (populate)
-        ::madvise(start, end - begin, MADV_POPULATE_WRITE);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
-    (void)populate;
+    (void)data;
+    (void)bytes;
 #endif
 }
 
@@ -111,10 +108,8 @@ private:
 void reserveForText(std::string& text, std::vector<std::uint64_t>& offsets, std::size_t bytes,
                     std::optional<PopulatedAside>& aside) {
     text.reserve(bytes);
-    adviseLargeBuffer(text.data(), text.capacity(), false);
     aside.emplace(text.data(), text.capacity());
     offsets.reserve(expectedLines(bytes));
-    adviseLargeBuffer(offsets.data(), offsets.capacity() * sizeof(std::uint64_t), false);
 }
 
 // Appends the lines of a text, fed in pieces of any size, packed back to back
@@ -198,7 +193,7 @@ std::string RecordList::serialize() const {
     if (empty())
         return out;
     out.reserve(fileFormSize());
-    adviseLargeBuffer(out.data(), out.capacity(), true);
+    populateLargeBuffer(out.data(), out.capacity());
     if (byteOrderMark_)
         out.append(kUtf8Mark);
     for (std::size_t i = 0; i < size(); ++i)
