@@ -373,10 +373,10 @@ public:
         std::array<std::pair<std::int32_t, std::size_t>, kScored> most{}; // (points, record)
         std::size_t found = 0;
         for (const QuestionHashes::Part& part : hashes.parts()) {
-            const std::size_t from = std::max(first, part.first) - part.first;
-            const std::size_t to = std::min(end, part.end) - std::min(end, part.first);
-            if (from >= to)
+            if (end <= part.first || part.end <= first)
                 continue;
+            const std::size_t from = std::max(first, part.first) - part.first;
+            const std::size_t to = std::min(end, part.end) - part.first;
             HolderMerge merge(part, rare, points_, from, to);
             std::int32_t points = 0;
             for (std::size_t k; (k = merge.next(points)) < to;) {
@@ -652,9 +652,28 @@ struct Plan {
     Follow follow;
 };
 
+// How many records each list a plan may go through holds, for one query: the
+// holders of the words from the w-th most held on (holdersFrom[w]), the records
+// near the input's length, those of the subject's key and those marked.
+struct ListSizes {
+    std::vector<std::size_t> holdersFrom;
+    std::size_t near = 0;
+    std::size_t key = 0;
+    std::size_t marked = 0;
+
+    ListSizes(const HashWalk& walk, const QuestionHashes& hashes,
+              const std::vector<WordPoints>& byRecords)
+        : holdersFrom(byRecords.size() + 1, 0), near(walk.nearRecords(hashes)),
+          key(walk.keyRecords(hashes)), marked(HashWalk::markedRecords(hashes)) {
+        for (std::size_t w = byRecords.size(); w-- > 0;)
+            holdersFrom[w] =
+                holdersFrom[w + 1] + hashes.recordsWith(QuestionHashes::hashOf(byRecords[w].word));
+    }
+};
+
 // The cheapest plan that still finds every record reaching `best`. `byRecords`:
 // the input's words, those held by the most records first.
-Plan cheapestPlan(const HashWalk& walk, const QuestionHashes& hashes, bool listed,
+Plan cheapestPlan(const HashWalk& walk, const ListSizes& sizes, bool listed,
                   const std::vector<WordPoints>& byRecords, std::int32_t best) {
     // A near record's hashes are read; a holder's only when the points of the
     // words followed let it reach the best score.
@@ -675,15 +694,13 @@ Plan cheapestPlan(const HashWalk& walk, const QuestionHashes& hashes, bool liste
         while (plan.common < byRecords.size() &&
                outside + std::max(byRecords[plan.common].points, 0) < best)
             outside += std::max(byRecords[plan.common++].points, 0);
-        std::size_t cost = 0;
-        for (std::size_t w = plan.common; w < byRecords.size(); ++w)
-            cost += hashes.recordsWith(QuestionHashes::hashOf(byRecords[w].word));
+        std::size_t cost = sizes.holdersFrom[plan.common];
         if (plan.follow.near)
-            cost += nearCost * walk.nearRecords(hashes);
+            cost += nearCost * sizes.near;
         if (plan.follow.key)
-            cost += walk.keyRecords(hashes);
+            cost += sizes.key;
         if (plan.follow.marked)
-            cost += HashWalk::markedRecords(hashes);
+            cost += sizes.marked;
         if (cost < leastCost) {
             leastCost = cost;
             cheapest = plan;
@@ -741,6 +758,7 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bo
             // One walk for the half: its runs follow one another, so it scores
             // records in ascending order.
             HashWalk walk(data, query, points);
+            const ListSizes sizes(walk, hashes, byRecords);
             const auto walkParts = [&](std::size_t begin, std::size_t stop,
                                        const PointsByHash& search, bool holdersOnly,
                                        const Follow& follow) {
@@ -777,7 +795,7 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, bo
                         ? std::min(to, from + std::max((to - from) / kFirstShare, kFirstAtLeast))
                         : std::min(to, ((at >> kStretchBits) + 1) << kStretchBits);
                 found.raiseTo(bestSoFar.load(std::memory_order_relaxed));
-                const Plan plan = cheapestPlan(walk, hashes, listed, byRecords, found.best);
+                const Plan plan = cheapestPlan(walk, sizes, listed, byRecords, found.best);
                 if (plan.everything) {
                     walkParts(at, stop, points, false, Follow{});
                 } else {
