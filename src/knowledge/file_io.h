@@ -50,6 +50,7 @@ public:
     FileIdentity identity() const;
     // Fills `buffer` as far as the file goes; fewer than `size` bytes only at its end.
     std::size_t read(char* buffer, std::size_t size);
+    int descriptor() const { return fd_; }
 
 private:
     std::filesystem::path path_;

@@ -105,18 +105,54 @@ private:
 // Reserves room for a text of `bytes` bytes and its lines (the offsets only as far
 // as they are written, since the line count is a guess). The text's room is
 // allocated aside while `aside` lives.
-void reserveForText(std::string& text, std::vector<std::uint64_t>& offsets, std::size_t bytes,
+void reserveForText(TextBuffer& text, std::vector<std::uint64_t>& offsets, std::size_t bytes,
                     std::optional<PopulatedAside>& aside) {
     text.reserve(bytes);
     aside.emplace(text.data(), text.capacity());
     offsets.reserve(expectedLines(bytes));
 }
 
+// Files this large are loaded as their own pages (see TextBuffer).
+std::atomic<std::uint64_t> smallestMappedFile{std::uint64_t{32} << 20};
+
+// Adds to `offsets` where each line of bytes[from, end) ends, tagged with the
+// length of its line break (see line_offsets); returns those lengths' sum. A
+// last line without a break is a line; a final break adds none.
+std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
+                          std::vector<std::uint64_t>& offsets) {
+    std::uint64_t breakBytes = 0;
+    const char* read = bytes + from;
+    const char* const stop = bytes + end;
+    // The next LF is remembered so that lone CRs in a long line do not rescan it.
+    const char* nextLf = nullptr;
+    while (read < stop) {
+        if (nextLf == nullptr || nextLf < read) {
+            nextLf = static_cast<const char*>(std::memchr(read, '\n', stop - read));
+            if (nextLf == nullptr)
+                nextLf = stop;
+        }
+        const char* lineBreak = static_cast<const char*>(std::memchr(read, '\r', nextLf - read));
+        if (lineBreak == nullptr)
+            lineBreak = nextLf;
+        if (lineBreak == stop) {
+            offsets.push_back(static_cast<std::uint64_t>(stop - bytes));
+            break;
+        }
+        std::uint64_t length = 1;
+        if (*lineBreak == '\r' && lineBreak + 1 < stop && lineBreak[1] == '\n')
+            length = 2;
+        read = lineBreak + length;
+        offsets.push_back(line_offsets::tagged(static_cast<std::uint64_t>(read - bytes), length));
+        breakBytes += length;
+    }
+    return breakBytes;
+}
+
 // Appends the lines of a text, fed in pieces of any size, packed back to back
 // without their line breaks; each finished line adds its end offset.
 class LinePacker {
 public:
-    LinePacker(std::string& bytes, std::vector<std::uint64_t>& offsets)
+    LinePacker(TextBuffer& bytes, std::vector<std::uint64_t>& offsets)
         : bytes_(bytes), offsets_(offsets) {}
 
     void feed(std::string_view piece) {
@@ -132,7 +168,7 @@ public:
     }
 
 private:
-    std::string& bytes_;
+    TextBuffer& bytes_;
     std::vector<std::uint64_t>& offsets_;
     memory_file::LineSplitter splitter_;
 };
@@ -168,7 +204,7 @@ void RecordList::reserveMore(std::size_t lines, std::size_t bytes) {
 }
 
 void RecordList::parse(std::string_view fileBytes) {
-    std::string bytes;
+    TextBuffer bytes;
     std::vector<std::uint64_t> offsets{0};
     // A file that came with a mark, whichever, is written back with the UTF-8 one.
     const memory_file::Mark mark = memory_file::markOf(fileBytes);
@@ -226,7 +262,16 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
         return;
     }
 
-    std::string bytes;
+    if (file.sizeHint() >= smallestMappedFile.load(std::memory_order_relaxed) &&
+        loadMapped(file, memory_file::markSize(mark), mark == memory_file::Mark::utf8)) {
+        const FileIdentity after = file.identity();
+        if (after == before)
+            onDisk_ = StoredCopy{path, after, size(), generation_,
+                                 after.size == bytes_.size() && bytes_.size() == fileFormSize()};
+        return;
+    }
+
+    TextBuffer bytes;
     std::vector<std::uint64_t> offsets{0};
     std::optional<PopulatedAside> aside;
     reserveForText(bytes, offsets, file.sizeHint(), aside);
@@ -258,10 +303,36 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
                              after.size == total && total == fileFormSize()};
 }
 
+void RecordList::setSmallestMappedFile(std::uint64_t bytes) {
+    smallestMappedFile.store(bytes, std::memory_order_relaxed);
+}
+
+bool RecordList::loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark) {
+    // Room for the learning of a long session without moving the file's pages.
+    const std::size_t bytes = file.sizeHint();
+    std::optional<TextBuffer> mapped =
+        TextBuffer::ofFile(file.descriptor(), bytes, bytes / 8 + (std::size_t{16} << 20));
+    if (!mapped)
+        return false;
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(expectedLines(bytes));
+    offsets.push_back(markBytes);
+    const std::uint64_t breakBytes = tagLineEnds(mapped->data(), markBytes, bytes, offsets);
+    RecordList fresh;
+    fresh.bytes_ = std::move(*mapped);
+    fresh.offsets_ = std::move(offsets);
+    fresh.bytesBesideLines_ = markBytes + breakBytes;
+    fresh.byteOrderMark_ = utf8Mark;
+    fresh.loadedRecords_ = fresh.size();
+    *this = std::move(fresh);
+    return true;
+}
+
 std::uint64_t RecordList::fileFormSize() const {
     if (empty())
         return 0;
-    return (byteOrderMark_ ? kUtf8Mark.size() : 0) + bytes_.size() + size() * kLineEnd.size();
+    return (byteOrderMark_ ? kUtf8Mark.size() : 0) + (bytes_.size() - bytesBesideLines_) +
+           size() * kLineEnd.size();
 }
 
 std::string RecordList::fileFormFrom(std::size_t first) const {

@@ -6,6 +6,7 @@
 // decoded; every entry is written followed by CR LF; nothing is trimmed.
 
 #include "knowledge/file_io.h"
+#include "knowledge/text_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,23 @@
 
 namespace ilvea {
 
+// Where the lines are in a list's bytes. Offset i is where line i starts: right
+// after line i - 1 and the line break that ended it in the file, when the bytes
+// are the file's own (TextBuffer::ofFile). That break's length is kept in the
+// offset's top bits, so line i - 1 ends that many bytes before offset i.
+namespace line_offsets {
+inline constexpr unsigned kBreakShift = 62;
+inline constexpr std::uint64_t kPlace = (std::uint64_t{1} << kBreakShift) - 1;
+inline std::uint64_t tagged(std::uint64_t place, std::uint64_t breakBytes) {
+    return place | (breakBytes << kBreakShift);
+}
+inline std::string_view lineAt(const char* bytes, const std::uint64_t* offsets, std::size_t i) {
+    const std::uint64_t start = offsets[i] & kPlace;
+    const std::uint64_t next = offsets[i + 1];
+    return {bytes + start, (next & kPlace) - (next >> kBreakShift) - start};
+}
+} // namespace line_offsets
+
 // The lines a list held at one moment, readable on another thread while the list
 // goes on growing: appends write only after them. Valid until the list calls its
 // storage guard (RecordList::setStorageGuard).
@@ -29,8 +47,10 @@ struct RecordSpan {
 
     std::size_t size() const { return count; }
     std::string_view at(std::size_t index) const {
-        return {bytes + offsets[index], offsets[index + 1] - offsets[index]};
+        return line_offsets::lineAt(bytes, offsets, index);
     }
+    // The bytes the lines take, with any line breaks between them.
+    std::uint64_t textBytes() const { return offsets[count] & line_offsets::kPlace; }
 };
 
 class RecordList {
@@ -39,7 +59,8 @@ public:
     ~RecordList() { releaseStorage(false); }
     // A copy gets its own generation: its content may grow apart from the original's.
     RecordList(const RecordList& other)
-        : bytes_(other.bytes_), offsets_(other.offsets_), byteOrderMark_(other.byteOrderMark_),
+        : bytes_(other.bytes_), offsets_(other.offsets_),
+          bytesBesideLines_(other.bytesBesideLines_), byteOrderMark_(other.byteOrderMark_),
           holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_) {}
     RecordList& operator=(const RecordList& other) {
         if (this == &other)
@@ -47,6 +68,7 @@ public:
         releaseStorage(false);
         bytes_ = other.bytes_;
         offsets_ = other.offsets_;
+        bytesBesideLines_ = other.bytesBesideLines_;
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = nextGeneration();
         holdsLineBreaks_ = other.holdsLineBreaks_;
@@ -57,10 +79,12 @@ public:
     // A moved-from list is left empty, never without its leading offset.
     RecordList(RecordList&& other) noexcept
         : bytes_((other.releaseStorage(false), std::move(other.bytes_))),
-          offsets_(std::move(other.offsets_)), byteOrderMark_(other.byteOrderMark_),
-          generation_(other.generation_), holdsLineBreaks_(other.holdsLineBreaks_),
-          loadedRecords_(other.loadedRecords_), onDisk_(std::move(other.onDisk_)) {
+          offsets_(std::move(other.offsets_)), bytesBesideLines_(other.bytesBesideLines_),
+          byteOrderMark_(other.byteOrderMark_), generation_(other.generation_),
+          holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_),
+          onDisk_(std::move(other.onDisk_)) {
         other.offsets_.assign(1, 0);
+        other.bytesBesideLines_ = 0;
         other.loadedRecords_ = 0;
         other.generation_ = nextGeneration();
         other.holdsLineBreaks_ = false;
@@ -73,12 +97,14 @@ public:
         other.releaseStorage(false);
         bytes_ = std::move(other.bytes_);
         offsets_ = std::move(other.offsets_);
+        bytesBesideLines_ = other.bytesBesideLines_;
         byteOrderMark_ = other.byteOrderMark_;
         generation_ = other.generation_;
         holdsLineBreaks_ = other.holdsLineBreaks_;
         loadedRecords_ = other.loadedRecords_;
         onDisk_ = std::move(other.onDisk_);
         other.offsets_.assign(1, 0);
+        other.bytesBesideLines_ = 0;
         other.loadedRecords_ = 0;
         other.generation_ = nextGeneration();
         other.holdsLineBreaks_ = false;
@@ -89,8 +115,7 @@ public:
     std::size_t size() const { return offsets_.size() - 1; }
     bool empty() const { return size() == 0; }
     std::string_view at(std::size_t index) const {
-        return std::string_view(bytes_).substr(offsets_[index],
-                                               offsets_[index + 1] - offsets_[index]);
+        return line_offsets::lineAt(bytes_.data(), offsets_.data(), index);
     }
     std::string_view operator[](std::size_t index) const { return at(index); }
 
@@ -125,6 +150,17 @@ public:
 
     // Throws FileError naming the path when the file cannot be read.
     void loadFromFile(const std::filesystem::path& path);
+    // Files of at least this many bytes are loaded as their own pages rather
+    // than read (see TextBuffer). For tests.
+    static void setSmallestMappedFile(std::uint64_t bytes);
+    // Whether some lines are still the file's own pages (see TextBuffer).
+    bool holdsFilePages() const { return bytes_.holdsFilePages(); }
+    // Starts making them the program's own copies (see TextBuffer).
+    void copyFilePagesSoon() const { bytes_.copyFilePagesSoon(); }
+    // Holds that copying while the lines are read in earnest (see TextBuffer).
+    void holdFilePageCopying(bool hold) const { bytes_.holdCopying(hold); }
+    // Waits until none are. For tests.
+    void waitForOwnCopies() { bytes_.waitForOwnCopies(); }
     // How a save leaves the file.
     enum class Durability {
         Flushed, // on disk when the save returns, with every earlier deferred append
@@ -173,13 +209,18 @@ private:
     std::uint64_t fileFormSize() const;
     // The file form of the lines from `first` on, without a mark.
     std::string fileFormFrom(std::size_t first) const;
+    // Takes the file's own pages as the lines' bytes; false when it cannot.
+    bool loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark);
     // Whether `fileBytes` begins with the file form of the first `records` lines.
     bool fileBeginsWith(std::string_view fileBytes, std::size_t records) const;
     SaveOutcome mergeWithChangedFile(const std::filesystem::path& path) const;
     void writeWhole(const std::filesystem::path& path) const;
 
-    std::string bytes_;
+    TextBuffer bytes_;
     std::vector<std::uint64_t> offsets_{0};
+    // The bytes that are in no line: a byte-order mark and line breaks, when the
+    // bytes are the file's own.
+    std::uint64_t bytesBesideLines_ = 0;
     bool byteOrderMark_ = false;
     std::uint64_t generation_ = nextGeneration();
     // Whether a line was appended that holds a CR or LF: written and read back, it

@@ -141,7 +141,7 @@ void IndexBuild::work(Run& run, RecordSpan lines, const std::optional<KeptIndex>
             run.doneSignal.notify_all();
         }
         run.hashingNanos.store(threadCpuNanos(), std::memory_order_relaxed);
-        const std::uint64_t text = lines.size() == 0 ? 0 : lines.offsets[lines.size()];
+        const std::uint64_t text = lines.size() == 0 ? 0 : lines.textBytes();
         if (made && text > run.largestIndexed) {
             run.noIndex = true;
             // Read after the hashes, a kept index would come beside them: it is

@@ -84,6 +84,8 @@ public:
     // up, or finished), or `longest` has passed; with `listed`, until it has
     // also listed their holders.
     void waitForHashesAtMost(std::chrono::nanoseconds longest, bool listed = false);
+    // Whether a build's thread is at work.
+    bool isRunning() const { return run_ && !run_->done.load(std::memory_order_acquire); }
     // Whether a build of `data`'s content is running or waits to be taken.
     bool isOf(const RecordList& data) const;
     // Whether the running build reads a kept index rather than indexing.

@@ -100,18 +100,18 @@ bool Planner::waitingIsQuicker(std::size_t records) const {
 
 void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
     using std::chrono::milliseconds;
-    // The question hashes of a large memory take about as long as a scan, and
-    // the first turn waits for them: after a long load the greeting takes half
-    // as long again, at most 0.4 s, so that neither it nor the first turn comes
-    // much later than the other; after a short one, as long again, or until a
-    // fifth of a second after the load began. Their holders are listed
-    // meanwhile, so that the first turn need not walk beside the listing.
+    // The question hashes of a large memory take two to three times as long as
+    // its load (which reads no more than the file's pages), and the first turn
+    // waits for them: the greeting waits as long again as the load, at most
+    // 0.7 s, so that neither it nor the first turn comes much later than the
+    // other; after a short load, until a fifth of a second after it began.
+    // Their holders are listed meanwhile, so that the first turn need not walk
+    // beside the listing.
     if (build_.isMakingHashes()) {
-        const std::chrono::nanoseconds halfTheLoad = std::max<std::chrono::nanoseconds>(
-            {loading / 2, std::min<std::chrono::nanoseconds>(loading, milliseconds(100)),
-             milliseconds(200) - loading});
+        const std::chrono::nanoseconds asLongAgain =
+            std::max<std::chrono::nanoseconds>(loading, milliseconds(200) - loading);
         build_.waitForHashesAtMost(
-            std::min<std::chrono::nanoseconds>(halfTheLoad, milliseconds(400)), true);
+            std::min<std::chrono::nanoseconds>(asLongAgain, milliseconds(700)), true);
         return;
     }
     // Else as long again as the load took, up to a tenth of a second, for a
@@ -165,6 +165,19 @@ void Planner::score(ScoreIndex& index, const RecordList& data, const Query& quer
     // Decided, and the index brought up to date, on every turn, even one with no
     // records to score: what the next turn does depends on it.
     const Way way = chooseWay(index, data);
+    // The lines still read from the file's pages are copied aside once the
+    // build is over, and between turns: beside either, both would take twice as long.
+    if (!build_.isRunning())
+        data.copyFilePagesSoon();
+    struct HeldCopying {
+        const RecordList& data;
+        explicit HeldCopying(const RecordList& list) : data(list) {
+            data.holdFilePageCopying(true);
+        }
+        ~HeldCopying() { data.holdFilePageCopying(false); }
+        HeldCopying(const HeldCopying&) = delete;
+        HeldCopying& operator=(const HeldCopying&) = delete;
+    } held(data);
     if (way == Way::Index)
         index.sync(data);
     if (end <= first)
