@@ -1,0 +1,170 @@
+// A large memory file is loaded as its own pages (mapped, not read) and copied
+// into the program's memory later. Loaded either way, a list must hold the same
+// lines and save the same file; and another writer who cuts the file short
+// while its pages are still in use must neither end the program nor cost a
+// learnt line.
+
+#include "knowledge/record_list.h"
+#include "support/temp_data_dir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace ilvea {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every file is mapped while one lives, and its pages are copied or not.
+class Mapped {
+public:
+    explicit Mapped(bool copying = true) {
+        RecordList::setSmallestMappedFile(0);
+        TextBuffer::setCopyingFilePages(copying);
+    }
+    ~Mapped() {
+        RecordList::setSmallestMappedFile(std::uint64_t{32} << 20);
+        TextBuffer::setCopyingFilePages(true);
+    }
+    Mapped(const Mapped&) = delete;
+    Mapped& operator=(const Mapped&) = delete;
+};
+
+RecordList loaded(const std::filesystem::path& path, bool mapped) {
+    std::optional<Mapped> mapping;
+    if (mapped)
+        mapping.emplace();
+    RecordList list;
+    list.loadFromFile(path);
+    return list;
+}
+
+// Lines of every length around a page, with every kind of line break, a
+// byte-order mark or none, and a last line ended or not.
+std::string randomFile(std::mt19937& random) {
+    const char* breaks[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::string file = random() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+    const std::size_t lines = 1 + random() % 300;
+    for (std::size_t i = 0; i < lines; ++i) {
+        const std::size_t length = random() % 8 == 0 ? page - 2 + random() % 5 : random() % 200;
+        for (std::size_t k = 0; k < length; ++k)
+            file += static_cast<char>('a' + random() % 26);
+        if (i + 1 < lines || random() % 2 == 0)
+            file += breaks[random() % 5];
+    }
+    return file;
+}
+
+TEST(RecordListMapped, HoldsAndSavesWhatAReadListDoes) {
+    test::TempDataDir dir;
+    const auto memory = dir.file("memory.txt");
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const std::string file = randomFile(random);
+        dir.write("memory.txt", file);
+        const RecordList read = loaded(memory, false);
+        RecordList mapped = loaded(memory, true);
+        ASSERT_EQ(mapped.toVector(), read.toVector());
+        EXPECT_EQ(mapped.hadByteOrderMark(), read.hadByteOrderMark());
+        EXPECT_EQ(mapped.serialize(), read.serialize());
+        EXPECT_EQ(mapped.isStoredIn(memory), read.isStoredIn(memory));
+
+        // Learning is appended after the file's bytes, and saved the same way.
+        mapped.append("learnt ~ line " + std::to_string(seed));
+        mapped.append("");
+        const RecordList copy = mapped;
+        mapped.saveToFile(memory);
+        RecordList expected = read;
+        expected.append("learnt ~ line " + std::to_string(seed));
+        expected.append("");
+        EXPECT_EQ(dir.read("memory.txt"), expected.serialize());
+        EXPECT_EQ(copy.toVector(), expected.toVector());
+        mapped.waitForOwnCopies();
+        EXPECT_FALSE(mapped.holdsFilePages());
+        EXPECT_EQ(mapped.toVector(), expected.toVector());
+    }
+}
+
+// The room left after the file's bytes runs out: the lines move, all of them.
+TEST(RecordListMapped, LearningBeyondTheRoomMovesEveryLine) {
+    test::TempDataDir dir;
+    const auto memory = dir.file("memory.txt");
+    std::string file;
+    Lines expected;
+    for (int i = 0; i < 3000; ++i) {
+        expected.push_back("question " + std::to_string(i) + " ~ answer");
+        file += expected.back() + "\r\n";
+    }
+    dir.write("memory.txt", file);
+    RecordList list = loaded(memory, true);
+    bool moved = false;
+    list.setStorageGuard([&moved](bool contentStays) { moved = contentStays; });
+    const std::string learnt(64 * 1024, 'x');
+    for (int i = 0; i < 400; ++i) { // 25 MiB, beyond the room of 16 MiB and an eighth
+        expected.push_back(learnt + std::to_string(i));
+        list.append(expected.back());
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(list.toVector(), expected);
+}
+
+// The other writer cuts memory.txt short in place while the list still reads
+// the file's pages: what was cut off reads as zeros, and the save keeps their
+// file and adds the learning.
+TEST(RecordListMapped, AFileCutShortUnderItsPagesCostsNothingLearnt) {
+    test::TempDataDir dir;
+    const auto memory = dir.file("memory.txt");
+    std::string file;
+    Lines stored;
+    for (int i = 0; i < 20000; ++i) {
+        stored.push_back("stored question " + std::to_string(i) + " ~ answer");
+        file += stored.back() + "\r\n";
+    }
+    const std::size_t cut = file.size() / 2 + 5; // within a line
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "after the pages were copied" : "while the pages are the file's");
+        dir.write("memory.txt", file);
+        RecordList list;
+        {
+            const Mapped mapping(copied);
+            list.loadFromFile(memory);
+        }
+        if (copied)
+            list.waitForOwnCopies();
+        EXPECT_EQ(list.holdsFilePages(), !copied);
+        list.append("learnt ~ before the cut");
+
+        ASSERT_EQ(::truncate(memory.c_str(), static_cast<off_t>(cut)), 0);
+        // Every line reads, each byte as it was or, where it was cut off, as zero.
+        const Lines now = list.toVector();
+        ASSERT_EQ(now.size(), stored.size() + 1);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            ASSERT_EQ(now[i].size(), stored[i].size()) << i;
+            for (std::size_t k = 0; k < now[i].size(); ++k)
+                ASSERT_TRUE(now[i][k] == stored[i][k] || now[i][k] == '\0') << i << " " << k;
+            changed += now[i] != stored[i];
+        }
+        if (copied)
+            EXPECT_EQ(changed, 0u);
+        else
+            EXPECT_GT(changed, stored.size() / 3);
+        EXPECT_EQ(now.back(), "learnt ~ before the cut");
+
+        list.append("learnt ~ after the cut");
+        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(dir.read("memory.txt"), file.substr(0, cut) +
+                                              "\r\nlearnt ~ before the cut\r\nlearnt ~ after "
+                                              "the cut\r\n");
+    }
+}
+
+} // namespace
+} // namespace ilvea
