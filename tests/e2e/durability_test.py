@@ -256,6 +256,40 @@ def case_other_writer():
         shutil.rmtree(folder)
 
 
+def case_other_writer_in_place():
+    """A memory large enough to be read from its file's pages: another program
+    cuts memory.txt short, or rewrites it, in place, while those pages are in
+    use. The program goes on and keeps their file and its learning."""
+    stored = memory_lines(800000)  # over 32 MiB
+    for how in ("cut short", "rewritten"):
+        case = f"another writer in place on a large memory ({how})"
+        folder = fresh_folder(stored)
+        path = os.path.join(folder, "memory.txt")
+        p = start(folder)
+        greet(p)
+        chat(p, 3)
+        if how == "cut short":
+            with open(path, "r+b") as f:
+                f.truncate(os.path.getsize(path) // 2)
+            kept = stored[:len(stored) // 2 - 1]  # lines wholly in the first half
+        else:
+            theirs = memory_lines(5, salt=" by hand")
+            write_memory(folder, theirs)
+            kept = theirs
+        chat(p, 3, first=3)
+        try:
+            p.stdin.close()
+        except BrokenPipeError:
+            pass  # the program is gone: its exit status tells how
+        errors = p.stderr.read()
+        p.wait(timeout=60)
+        if p.returncode != 0:
+            fail(case, f"exit code {p.returncode}: {errors.strip()[-300:]!r}")
+        recover(folder)
+        check(case, folder, kept)
+        shutil.rmtree(folder)
+
+
 def case_file_size_limit():
     """prlimit --fsize: saves fail with an error, and nothing is torn or lost."""
     stored = memory_lines(2000)
@@ -385,6 +419,7 @@ def case_dead_display():
 
 
 CASES = [case_signals, case_closed_output, case_second_instance, case_other_writer,
+         case_other_writer_in_place,
          case_file_size_limit, case_address_space_limit, case_fifos, case_dead_display, case_full_disk,
          case_kill_during_appends_and_rewrites]
 
