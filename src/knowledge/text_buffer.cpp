@@ -55,8 +55,13 @@ struct TextBuffer::FileRegion final : TextBuffer::Region {
             stop = true;
         }
         changed.notify_all();
-        if (copier.joinable())
+        if (copier.joinable()) {
+            // Back to an ordinary thread, or busy processors would keep it, and
+            // this wait, from ending.
+            sched_param ordinary{};
+            ::pthread_setschedparam(copier.native_handle(), SCHED_OTHER, &ordinary);
             copier.join();
+        }
         if (guard >= 0)
             mapped_file_guard::unwatch(guard);
     }
@@ -83,10 +88,13 @@ struct TextBuffer::FileRegion final : TextBuffer::Region {
             constexpr std::chrono::seconds kLongestWait{10};
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait_for(lock, kLongestWait, [this] { return start || stop; });
+            if (stop)
+                return;
+            // Only on an idle processor: turns come first. Under the lock, so
+            // that the destructor's way back to an ordinary thread comes after.
+            sched_param idle{};
+            ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
         }
-        // Only on an idle processor: turns come first.
-        sched_param idle{};
-        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
         // Moved into place a slice at a time, copied in steps small enough that a
         // hold waits for little.
         constexpr std::size_t kSlice = std::size_t{16} << 20;
