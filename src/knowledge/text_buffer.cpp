@@ -42,12 +42,16 @@ struct TextBuffer::FileRegion final : TextBuffer::Region {
     std::atomic<bool> filePagesLeft{true};
     std::thread copier;
     // Copying starts when asked to (copyFilePagesSoon) or after a while anyway,
-    // and waits while it is held (holdCopying).
+    // and waits while it is held (holdCopying) and for a quarter of a second
+    // after: turns that come in quick succession leave it for the pauses
+    // between them, so that it does not keep taking their caches.
+    static constexpr std::chrono::milliseconds kQuiet{250};
     std::mutex mutex;
     std::condition_variable changed;
     bool start = false;
     bool stop = false;
     int holds = 0;
+    std::chrono::steady_clock::time_point quietFrom{};
 
     ~FileRegion() override {
         {
@@ -71,15 +75,24 @@ struct TextBuffer::FileRegion final : TextBuffer::Region {
             const std::lock_guard<std::mutex> lock(mutex);
             start = start || startNow;
             holds = std::max(0, holds + holdsAdded);
+            if (holdsAdded < 0 && holds == 0)
+                quietFrom = std::chrono::steady_clock::now() + kQuiet;
         }
         changed.notify_all();
     }
 
-    // Whether to go on, once started and not held.
+    // Whether to go on, once neither held nor just released; false once stopped.
     bool mayGoOn() {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return stop || holds == 0; });
-        return !stop;
+        while (!stop) {
+            if (holds > 0)
+                changed.wait(lock);
+            else if (std::chrono::steady_clock::now() < quietFrom)
+                changed.wait_until(lock, quietFrom);
+            else
+                return true;
+        }
+        return false;
     }
 
     void copyFilePages() {

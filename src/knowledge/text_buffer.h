@@ -44,8 +44,8 @@ public:
     bool holdsFilePages() const;
     // Starts copying the file's pages now rather than after a while.
     void copyFilePagesSoon() const;
-    // Holds the copying while a turn reads the lines, which it would slow down;
-    // each hold is released by a call with false.
+    // Holds the copying while a turn reads the lines, which it would slow down,
+    // and for a moment after; each hold is released by a call with false.
     void holdCopying(bool hold) const;
     // Waits until every file page is the program's own copy. For tests.
     void waitForOwnCopies();

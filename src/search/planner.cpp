@@ -102,16 +102,18 @@ void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
     using std::chrono::milliseconds;
     // The question hashes of a large memory take two to three times as long as
     // its load (which reads no more than the file's pages), and the first turn
-    // waits for them: the greeting waits as long again as the load, at most
-    // 0.7 s, so that neither it nor the first turn comes much later than the
-    // other; after a short load, until a fifth of a second after it began.
-    // Their holders are listed meanwhile, so that the first turn need not walk
-    // beside the listing.
+    // waits for them: the greeting waits twice as long as the load, or until a
+    // fifth of a second after a short load began, so that neither it nor the
+    // first turn comes much later than the other; but never past 1.1 s after
+    // the load began, which a slow load (a cold disk, memory the system must
+    // first find) would otherwise push the greeting far beyond. Their holders
+    // are listed meanwhile, so that the first turn need not walk beside the
+    // listing.
     if (build_.isMakingHashes()) {
-        const std::chrono::nanoseconds asLongAgain =
-            std::max<std::chrono::nanoseconds>(loading, milliseconds(200) - loading);
-        build_.waitForHashesAtMost(
-            std::min<std::chrono::nanoseconds>(asLongAgain, milliseconds(700)), true);
+        const std::chrono::nanoseconds twiceTheLoad =
+            std::max<std::chrono::nanoseconds>(2 * loading, milliseconds(200) - loading);
+        const std::chrono::nanoseconds untilTheLatest = milliseconds(1100) - loading;
+        build_.waitForHashesAtMost(std::min(twiceTheLoad, untilTheLatest), true);
         return;
     }
     // Else as long again as the load took, up to a tenth of a second, for a

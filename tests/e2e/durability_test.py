@@ -117,6 +117,17 @@ def chat(process, count, first=0, pause=0.0):
     return True
 
 
+def end_input(process, timeout):
+    """Closes the program's input and waits for it to end; its standard error."""
+    try:
+        process.stdin.close()
+    except BrokenPipeError:
+        pass  # the program is gone: its exit status tells how
+    errors = process.stderr.read()
+    process.wait(timeout=timeout)
+    return errors
+
+
 def greet(process):
     return process.stdout.readline() != ""
 
@@ -277,12 +288,7 @@ def case_other_writer_in_place():
             write_memory(folder, theirs)
             kept = theirs
         chat(p, 3, first=3)
-        try:
-            p.stdin.close()
-        except BrokenPipeError:
-            pass  # the program is gone: its exit status tells how
-        errors = p.stderr.read()
-        p.wait(timeout=60)
+        errors = end_input(p, 60)
         if p.returncode != 0:
             fail(case, f"exit code {p.returncode}: {errors.strip()[-300:]!r}")
         recover(folder)
@@ -328,12 +334,7 @@ def case_address_space_limit():
         p = start(folder, preexec=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
         greet(p)
         chat(p, 20)
-        try:
-            p.stdin.close()
-        except BrokenPipeError:
-            pass  # the program is gone: its exit status tells how
-        errors = p.stderr.read()
-        p.wait(timeout=120)
+        errors = end_input(p, 120)
         if p.returncode < 0:
             fail(case, f"ended by signal {-p.returncode}: {errors[-300:]!r}")
         if "Resource temporarily unavailable" in errors:

@@ -92,17 +92,22 @@ TEST(RecordListMapped, HoldsAndSavesWhatAReadListDoes) {
     }
 }
 
+// A memory of `count` numbered lines, in the program's own form; `lines` gets them.
+std::string numberedFile(int count, const std::string& question, Lines& lines) {
+    std::string file;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(question + " " + std::to_string(i) + " ~ answer");
+        file += lines.back() + "\r\n";
+    }
+    return file;
+}
+
 // The room left after the file's bytes runs out: the lines move, all of them.
 TEST(RecordListMapped, LearningBeyondTheRoomMovesEveryLine) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    std::string file;
     Lines expected;
-    for (int i = 0; i < 3000; ++i) {
-        expected.push_back("question " + std::to_string(i) + " ~ answer");
-        file += expected.back() + "\r\n";
-    }
-    dir.write("memory.txt", file);
+    dir.write("memory.txt", numberedFile(3000, "question", expected));
     RecordList list = loaded(memory, true);
     bool moved = false;
     list.setStorageGuard([&moved](bool contentStays) { moved = contentStays; });
@@ -121,12 +126,8 @@ TEST(RecordListMapped, LearningBeyondTheRoomMovesEveryLine) {
 TEST(RecordListMapped, AFileCutShortUnderItsPagesCostsNothingLearnt) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    std::string file;
     Lines stored;
-    for (int i = 0; i < 20000; ++i) {
-        stored.push_back("stored question " + std::to_string(i) + " ~ answer");
-        file += stored.back() + "\r\n";
-    }
+    const std::string file = numberedFile(20000, "stored question", stored);
     const std::size_t cut = file.size() / 2 + 5; // within a line
     for (const bool copied : {false, true}) {
         SCOPED_TRACE(copied ? "after the pages were copied" : "while the pages are the file's");
