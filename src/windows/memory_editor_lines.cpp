@@ -1,13 +1,8 @@
 #include "windows/memory_editor_lines.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace ilvea {
 
@@ -20,26 +15,13 @@ qsizetype roomFor(qsizetype size) {
     return std::max(kMinimumRoom, size / 16);
 }
 
-// Below this the buffer is not worth large pages.
-constexpr qsizetype kLargePageBytes = qsizetype{4} << 20;
-
 } // namespace
 
+// No huge pages are asked for: where memory is fragmented, the first touch of
+// each waits for the kernel to compact memory, and opening a million lines took
+// up to three times as long with them.
 QString textBuffer(qsizetype characters) {
-    QString buffer(characters, Qt::Uninitialized);
-#if defined(MADV_HUGEPAGE)
-    const qsizetype bytes = characters * static_cast<qsizetype>(sizeof(QChar));
-    if (bytes >= kLargePageBytes) {
-        constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
-        const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-        const std::uintptr_t from = (begin + kPage - 1) & ~(kPage - 1);
-        const std::uintptr_t to = (begin + static_cast<std::uintptr_t>(bytes)) & ~(kPage - 1);
-        // Only advice: without large pages the buffer works all the same.
-        if (to > from)
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-#endif
-    return buffer;
+    return QString(characters, Qt::Uninitialized);
 }
 
 LineStore::LineStore() {

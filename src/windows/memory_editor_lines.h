@@ -11,8 +11,7 @@
 
 namespace ilvea {
 
-// An uninitialised buffer for `characters` of text. A large one asks for
-// large memory pages: a fresh page costs more to touch than the text to decode.
+// An uninitialised buffer for `characters` of text.
 QString textBuffer(qsizetype characters);
 
 class LineStore {
