@@ -303,8 +303,8 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
                              after.size == total && total == fileFormSize()};
 }
 
-void RecordList::setSmallestMappedFile(std::uint64_t bytes) {
-    smallestMappedFile.store(bytes, std::memory_order_relaxed);
+std::uint64_t RecordList::setSmallestMappedFile(std::uint64_t bytes) {
+    return smallestMappedFile.exchange(bytes, std::memory_order_relaxed);
 }
 
 bool RecordList::loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark) {

@@ -151,8 +151,8 @@ public:
     // Throws FileError naming the path when the file cannot be read.
     void loadFromFile(const std::filesystem::path& path);
     // Files of at least this many bytes are loaded as their own pages rather
-    // than read (see TextBuffer). For tests.
-    static void setSmallestMappedFile(std::uint64_t bytes);
+    // than read (see TextBuffer); returns the size set before. For tests.
+    static std::uint64_t setSmallestMappedFile(std::uint64_t bytes);
     // Whether some lines are still the file's own pages (see TextBuffer).
     bool holdsFilePages() const { return bytes_.holdsFilePages(); }
     // Starts making them the program's own copies (see TextBuffer).

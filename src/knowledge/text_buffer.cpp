@@ -268,8 +268,8 @@ void TextBuffer::waitForOwnCopies() {
     }
 }
 
-void TextBuffer::setCopyingFilePages(bool copying) {
-    copyingFilePages.store(copying, std::memory_order_relaxed);
+bool TextBuffer::setCopyingFilePages(bool copying) {
+    return copyingFilePages.exchange(copying, std::memory_order_relaxed);
 }
 
 } // namespace ilvea

@@ -50,8 +50,9 @@ public:
     // Waits until every file page is the program's own copy. For tests.
     void waitForOwnCopies();
     // Whether new buffers of a file copy its pages at all; when not, they stay
-    // the file's. For tests of what another writer's change does meanwhile.
-    static void setCopyingFilePages(bool copying);
+    // the file's. Returns the setting before. For tests of what another
+    // writer's change does meanwhile.
+    static bool setCopyingFilePages(bool copying);
 
 private:
     struct Region {

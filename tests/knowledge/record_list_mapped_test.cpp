@@ -23,16 +23,19 @@ using Lines = std::vector<std::string>;
 // Every file is mapped while one lives, and its pages are copied or not.
 class Mapped {
 public:
-    explicit Mapped(bool copying = true) {
-        RecordList::setSmallestMappedFile(0);
-        TextBuffer::setCopyingFilePages(copying);
-    }
+    explicit Mapped(bool copying = true)
+        : smallest_(RecordList::setSmallestMappedFile(0)),
+          copying_(TextBuffer::setCopyingFilePages(copying)) {}
     ~Mapped() {
-        RecordList::setSmallestMappedFile(std::uint64_t{32} << 20);
-        TextBuffer::setCopyingFilePages(true);
+        RecordList::setSmallestMappedFile(smallest_);
+        TextBuffer::setCopyingFilePages(copying_);
     }
     Mapped(const Mapped&) = delete;
     Mapped& operator=(const Mapped&) = delete;
+
+private:
+    std::uint64_t smallest_;
+    bool copying_;
 };
 
 RecordList loaded(const std::filesystem::path& path, bool mapped) {
