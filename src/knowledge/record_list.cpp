@@ -121,30 +121,21 @@ std::atomic<std::uint64_t> smallestMappedFile{std::uint64_t{32} << 20};
 std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
                           std::vector<std::uint64_t>& offsets) {
     std::uint64_t breakBytes = 0;
-    const char* read = bytes + from;
     const char* const stop = bytes + end;
-    // The next LF is remembered so that lone CRs in a long line do not rescan it.
-    const char* nextLf = nullptr;
-    while (read < stop) {
-        if (nextLf == nullptr || nextLf < read) {
-            nextLf = static_cast<const char*>(std::memchr(read, '\n', stop - read));
-            if (nextLf == nullptr)
-                nextLf = stop;
-        }
-        const char* lineBreak = static_cast<const char*>(std::memchr(read, '\r', nextLf - read));
-        if (lineBreak == nullptr)
-            lineBreak = nextLf;
-        if (lineBreak == stop) {
-            offsets.push_back(static_cast<std::uint64_t>(stop - bytes));
-            break;
-        }
-        std::uint64_t length = 1;
-        if (*lineBreak == '\r' && lineBreak + 1 < stop && lineBreak[1] == '\n')
-            length = 2;
-        read = lineBreak + length;
-        offsets.push_back(line_offsets::tagged(static_cast<std::uint64_t>(read - bytes), length));
-        breakBytes += length;
-    }
+    const char* lineEnd = bytes + from;
+    memory_file::LineSplitter splitter;
+    splitter.feed(
+        std::string_view(bytes + from, end - from),
+        [&lineEnd](std::string_view text) { lineEnd = text.data() + text.size(); },
+        [&] {
+            const std::uint64_t length =
+                *lineEnd == '\r' && lineEnd + 1 < stop && lineEnd[1] == '\n' ? 2 : 1;
+            offsets.push_back(
+                line_offsets::tagged(static_cast<std::uint64_t>(lineEnd - bytes) + length, length));
+            breakBytes += length;
+        });
+    if (static_cast<std::uint64_t>(lineEnd - bytes) > (offsets.back() & line_offsets::kPlace))
+        offsets.push_back(static_cast<std::uint64_t>(lineEnd - bytes));
     return breakBytes;
 }
 
