@@ -123,6 +123,12 @@ bool IndexBuild::start(const RecordList& data, const std::optional<KeptIndex>& k
     return true;
 }
 
+void IndexBuild::dropKeptIndex(Run& run, const KeptIndex& kept) {
+    std::error_code ignored;
+    std::filesystem::remove(kept.path, ignored);
+    run.reading.store(false, std::memory_order_release);
+}
+
 void IndexBuild::work(Run& run, RecordSpan lines, const std::optional<KeptIndex>& kept) {
     // At the priority of the turns, which wait for them.
     if (run.makingHashes.load(std::memory_order_relaxed)) {
@@ -146,22 +152,16 @@ void IndexBuild::work(Run& run, RecordSpan lines, const std::optional<KeptIndex>
             run.noIndex = true;
             // Read after the hashes, a kept index would come beside them: it is
             // of no use any more, and no other is kept of this memory.
-            if (run.reading.load(std::memory_order_relaxed)) {
-                std::error_code ignored;
-                std::filesystem::remove(kept->path, ignored);
-                run.reading.store(false, std::memory_order_release);
-            }
+            if (run.reading.load(std::memory_order_relaxed))
+                dropKeptIndex(run, *kept);
             return;
         }
     }
     std::optional<ScoreIndex> read;
     if (run.reading.load(std::memory_order_relaxed)) {
         read = readIndexFile(kept->path, kept->stamp, run.generation);
-        std::error_code ignored;
-        if (!read) {
-            std::filesystem::remove(kept->path, ignored); // of no use to anyone
-            run.reading.store(false, std::memory_order_release);
-        }
+        if (!read)
+            dropKeptIndex(run, *kept); // of no use to anyone
     }
     if (read) {
         run.index = std::move(*read);

@@ -154,6 +154,8 @@ private:
     // What the build's thread does: the question hashes, then the index, built
     // or read.
     static void work(Run& run, RecordSpan lines, const std::optional<KeptIndex>& kept);
+    // Removes the kept index file, which the run no longer reads.
+    static void dropKeptIndex(Run& run, const KeptIndex& kept);
     static void onStorageMoving(Run& run, bool contentStays);
     static void finish(Run& run);
     void abandon();
