@@ -1,12 +1,13 @@
 #include "knowledge/mapped_file_guard.h"
 
+#include "knowledge/memory_pages.h"
+
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <mutex>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace ilvea::mapped_file_guard {
 
@@ -26,7 +27,7 @@ std::array<Range, kRanges> ranges;
 std::atomic_flag busy = ATOMIC_FLAG_INIT;
 std::once_flag installed;
 // Read once: the signal handler may call only what is safe there.
-std::uintptr_t pageBytes = 4096;
+std::uintptr_t cachedPageBytes = 4096;
 
 struct Held {
     Held() {
@@ -42,7 +43,7 @@ void onBusError(int signal, siginfo_t* info, void*) {
     bool handled = false;
     if (info->si_code > 0) { // raised by a fault, not sent
         char* const at = static_cast<char*>(info->si_addr);
-        const std::uintptr_t page = pageBytes;
+        const std::uintptr_t page = cachedPageBytes;
         Held held;
         for (Range& range : ranges) {
             if (range.begin == nullptr || at < range.begin || at >= range.end)
@@ -68,7 +69,7 @@ void onBusError(int signal, siginfo_t* info, void*) {
 }
 
 void install() {
-    pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    cachedPageBytes = memory_pages::pageBytes();
     struct sigaction action {};
     action.sa_sigaction = onBusError;
     action.sa_flags = SA_SIGINFO | SA_RESTART;

@@ -5,6 +5,7 @@
 #include "knowledge/file_error.h"
 #include "knowledge/file_io.h"
 #include "knowledge/memory_file_codec.h"
+#include "knowledge/memory_pages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,13 +33,6 @@ std::size_t expectedLines(std::size_t bytes) {
     return bytes / 32 + 16;
 }
 
-// The first and the end address of the whole pages within [data, data + bytes).
-std::pair<std::uintptr_t, std::uintptr_t> wholePagesOf(const void* data, std::size_t bytes) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto address = reinterpret_cast<std::uintptr_t>(data);
-    return {(address + page - 1) & ~(page - 1), (address + bytes) & ~(page - 1)};
-}
-
 // Allocates a freshly reserved large buffer at once: first touches of millions of
 // pages (page faults, and on some virtual machines far costlier exits) are
 // otherwise a good part of writing it. Only advice: failure changes nothing.
@@ -50,7 +44,7 @@ void populateLargeBuffer(void* data, std::size_t bytes) {
     constexpr std::size_t kWorthIt = 4 * 1024 * 1024;
     if (bytes < kWorthIt)
         return;
-    const auto [begin, end] = wholePagesOf(data, bytes);
+    const auto [begin, end] = memory_pages::within(data, bytes);
     if (end > begin)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
@@ -70,7 +64,7 @@ public:
         if (bytes < kWorthIt)
             return;
         // Not a structured binding: some compilers do not let a lambda capture one.
-        const std::pair<std::uintptr_t, std::uintptr_t> pages = wholePagesOf(data, bytes);
+        const std::pair<std::uintptr_t, std::uintptr_t> pages = memory_pages::within(data, bytes);
         const std::uintptr_t begin = pages.first;
         const std::uintptr_t end = pages.second;
         try {
@@ -253,36 +247,34 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
         return;
     }
 
+    // How many bytes of the file the list now holds.
+    std::uint64_t total = 0;
     if (file.sizeHint() >= smallestMappedFile.load(std::memory_order_relaxed) &&
         loadMapped(file, memory_file::markSize(mark), mark == memory_file::Mark::utf8)) {
-        const FileIdentity after = file.identity();
-        if (after == before)
-            onDisk_ = StoredCopy{path, after, size(), generation_,
-                                 after.size == bytes_.size() && bytes_.size() == fileFormSize()};
-        return;
+        total = bytes_.size();
+    } else {
+        TextBuffer bytes;
+        std::vector<std::uint64_t> offsets{0};
+        std::optional<PopulatedAside> aside;
+        reserveForText(bytes, offsets, file.sizeHint(), aside);
+        LinePacker packer(bytes, offsets);
+        first.remove_prefix(memory_file::markSize(mark));
+        packer.feed(first);
+        total = got;
+        while (got == chunk.size()) {
+            got = file.read(chunk.data(), chunk.size());
+            total += got;
+            packer.feed(std::string_view(chunk.data(), got));
+        }
+        packer.finish();
+        aside.reset();
+        RecordList fresh;
+        fresh.bytes_ = std::move(bytes);
+        fresh.offsets_ = std::move(offsets);
+        fresh.byteOrderMark_ = mark == memory_file::Mark::utf8;
+        fresh.loadedRecords_ = fresh.size();
+        *this = std::move(fresh);
     }
-
-    TextBuffer bytes;
-    std::vector<std::uint64_t> offsets{0};
-    std::optional<PopulatedAside> aside;
-    reserveForText(bytes, offsets, file.sizeHint(), aside);
-    LinePacker packer(bytes, offsets);
-    first.remove_prefix(memory_file::markSize(mark));
-    packer.feed(first);
-    std::uint64_t total = got;
-    while (got == chunk.size()) {
-        got = file.read(chunk.data(), chunk.size());
-        total += got;
-        packer.feed(std::string_view(chunk.data(), got));
-    }
-    packer.finish();
-    aside.reset();
-    RecordList fresh;
-    fresh.bytes_ = std::move(bytes);
-    fresh.offsets_ = std::move(offsets);
-    fresh.byteOrderMark_ = mark == memory_file::Mark::utf8;
-    fresh.loadedRecords_ = fresh.size();
-    *this = std::move(fresh);
 
     // Every line break a CR LF, the last line ended, and the mark only before
     // lines: exactly what a save would write, which the lengths alone tell

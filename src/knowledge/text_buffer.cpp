@@ -1,6 +1,7 @@
 #include "knowledge/text_buffer.h"
 
 #include "knowledge/mapped_file_guard.h"
+#include "knowledge/memory_pages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,16 +23,6 @@ namespace ilvea {
 namespace {
 
 std::atomic<bool> copyingFilePages{true};
-
-std::size_t pageBytes() {
-    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return page;
-}
-
-std::size_t wholePages(std::size_t bytes) {
-    const std::size_t page = pageBytes();
-    return (bytes + page - 1) / page * page;
-}
 
 } // namespace
 
@@ -146,7 +137,7 @@ std::unique_ptr<TextBuffer::Region> TextBuffer::allocate(std::size_t bytes) {
     auto region = std::make_unique<Region>();
     if (bytes == 0)
         return region;
-    const std::size_t mapped = wholePages(bytes);
+    const std::size_t mapped = memory_pages::roundedUp(bytes);
     void* base =
         ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
@@ -186,9 +177,9 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
 }
 
 std::optional<TextBuffer> TextBuffer::ofFile(int fd, std::size_t bytes, std::size_t room) {
-    const std::size_t filePages = bytes / pageBytes() * pageBytes();
+    const std::size_t filePages = memory_pages::roundedDown(bytes);
     auto region = std::make_unique<FileRegion>();
-    const std::size_t mapped = wholePages(bytes + room + 1);
+    const std::size_t mapped = memory_pages::roundedUp(bytes + room + 1);
     void* base =
         ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
