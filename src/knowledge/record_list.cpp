@@ -22,7 +22,6 @@ namespace ilvea {
 
 namespace {
 
-using memory_file::kLineEnd;
 using memory_file::kUtf8Mark;
 // Large enough for few system calls, small enough to stay in the processor's cache.
 constexpr std::size_t kChunkBytes = 256 * 1024;
@@ -110,10 +109,11 @@ void reserveForText(TextBuffer& text, std::vector<std::uint64_t>& offsets, std::
 std::atomic<std::uint64_t> smallestMappedFile{std::uint64_t{32} << 20};
 
 // Adds to `offsets` where each line of bytes[from, end) ends, tagged with the
-// length of its line break (see line_offsets); returns those lengths' sum. A
-// last line without a break is a line; a final break adds none.
+// length of its line break (see line_offsets); returns those lengths' sum, and
+// adds to `crs` the breaks that hold a CR. A last line without a break is a
+// line; a final break adds none.
 std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
-                          std::vector<std::uint64_t>& offsets) {
+                          std::vector<std::uint64_t>& offsets, std::uint64_t& crs) {
     std::uint64_t breakBytes = 0;
     const char* const stop = bytes + end;
     const char* lineEnd = bytes + from;
@@ -122,6 +122,7 @@ std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
         std::string_view(bytes + from, end - from),
         [&lineEnd](std::string_view text) { lineEnd = text.data() + text.size(); },
         [&] {
+            crs += *lineEnd == '\r' ? 1 : 0;
             const std::uint64_t length =
                 *lineEnd == '\r' && lineEnd + 1 < stop && lineEnd[1] == '\n' ? 2 : 1;
             offsets.push_back(
@@ -218,7 +219,7 @@ std::string RecordList::serialize() const {
     if (byteOrderMark_)
         out.append(kUtf8Mark);
     for (std::size_t i = 0; i < size(); ++i)
-        out.append(at(i)).append(kLineEnd);
+        out.append(at(i)).append(lineEnd());
     return out;
 }
 
@@ -247,10 +248,14 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
         return;
     }
 
-    // How many bytes of the file the list now holds.
+    // How many bytes of the file the list now holds, and how many CRs.
     std::uint64_t total = 0;
+    std::uint64_t crs = 0;
+    const auto countCrs = [&crs](std::string_view piece) {
+        crs += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\r'));
+    };
     if (file.sizeHint() >= smallestMappedFile.load(std::memory_order_relaxed) &&
-        loadMapped(file, memory_file::markSize(mark), mark == memory_file::Mark::utf8)) {
+        loadMapped(file, memory_file::markSize(mark), mark == memory_file::Mark::utf8, crs)) {
         total = bytes_.size();
     } else {
         TextBuffer bytes;
@@ -260,11 +265,13 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
         LinePacker packer(bytes, offsets);
         first.remove_prefix(memory_file::markSize(mark));
         packer.feed(first);
+        countCrs(first);
         total = got;
         while (got == chunk.size()) {
             got = file.read(chunk.data(), chunk.size());
             total += got;
             packer.feed(std::string_view(chunk.data(), got));
+            countCrs(std::string_view(chunk.data(), got));
         }
         packer.finish();
         aside.reset();
@@ -276,10 +283,13 @@ void RecordList::loadFromFile(const std::filesystem::path& path) {
         *this = std::move(fresh);
     }
 
-    // Every line break a CR LF, the last line ended, and the mark only before
-    // lines: exactly what a save would write, which the lengths alone tell
-    // (any other break, or a missing one, is shorter). Then a later save need
-    // only add the lines learnt since.
+    // Every line break a CR LF, or every one an LF (no CR at all), the last line
+    // ended, and the mark only before lines: exactly what a save would write,
+    // which the lengths then tell (any other break, or a missing one, is
+    // shorter). Then a later save need only add the lines learnt since.
+    lfBreaks_ = crs == 0 && !empty();
+    if (lfBreaks_ && total != fileFormSize())
+        lfBreaks_ = false;
     const FileIdentity after = file.identity();
     if (after == before)
         onDisk_ = StoredCopy{path, after, size(), generation_,
@@ -290,7 +300,8 @@ std::uint64_t RecordList::setSmallestMappedFile(std::uint64_t bytes) {
     return smallestMappedFile.exchange(bytes, std::memory_order_relaxed);
 }
 
-bool RecordList::loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark) {
+bool RecordList::loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark,
+                            std::uint64_t& crs) {
     // Room for the learning of a long session without moving the file's pages.
     const std::size_t bytes = file.sizeHint();
     std::optional<TextBuffer> mapped =
@@ -300,7 +311,7 @@ bool RecordList::loadMapped(const ReadableFile& file, std::size_t markBytes, boo
     std::vector<std::uint64_t> offsets;
     offsets.reserve(expectedLines(bytes));
     offsets.push_back(markBytes);
-    const std::uint64_t breakBytes = tagLineEnds(mapped->data(), markBytes, bytes, offsets);
+    const std::uint64_t breakBytes = tagLineEnds(mapped->data(), markBytes, bytes, offsets, crs);
     RecordList fresh;
     fresh.bytes_ = std::move(*mapped);
     fresh.offsets_ = std::move(offsets);
@@ -315,13 +326,13 @@ std::uint64_t RecordList::fileFormSize() const {
     if (empty())
         return 0;
     return (byteOrderMark_ ? kUtf8Mark.size() : 0) + (bytes_.size() - bytesBesideLines_) +
-           size() * kLineEnd.size();
+           size() * lineEnd().size();
 }
 
 std::string RecordList::fileFormFrom(std::size_t first) const {
     std::string out;
     for (std::size_t i = first; i < size(); ++i)
-        out.append(at(i)).append(kLineEnd);
+        out.append(at(i)).append(lineEnd());
     return out;
 }
 
@@ -333,11 +344,11 @@ bool RecordList::fileBeginsWith(std::string_view fileBytes, std::size_t records)
     }
     for (std::size_t i = 0; i < records; ++i) {
         const std::string_view line = at(i);
-        if (fileBytes.size() < line.size() + kLineEnd.size() ||
+        if (fileBytes.size() < line.size() + lineEnd().size() ||
             fileBytes.substr(0, line.size()) != line ||
-            fileBytes.substr(line.size(), kLineEnd.size()) != kLineEnd)
+            fileBytes.substr(line.size(), lineEnd().size()) != lineEnd())
             return false;
-        fileBytes.remove_prefix(line.size() + kLineEnd.size());
+        fileBytes.remove_prefix(line.size() + lineEnd().size());
     }
     return true;
 }
@@ -363,7 +374,7 @@ RecordList::SaveOutcome RecordList::mergeWithChangedFile(const std::filesystem::
         // A last line without its line break must not be glued to the first learnt one.
         if (!current.empty() && current.back() != '\n' && current.back() != '\r' &&
             current.size() > memory_file::markSize(mark))
-            added.append(kLineEnd);
+            added.append(lineEnd());
         added.append(fileFormFrom(first));
         const std::optional<FileIdentity> now = identityOfFile(path);
         if (!now || now->size != current.size() || !appendToUnchangedFile(path, *now, added, true))
@@ -384,7 +395,7 @@ void RecordList::writeWhole(const std::filesystem::path& path) const {
     if (byteOrderMark_ && !empty())
         chunk.append(kUtf8Mark);
     for (std::size_t i = 0; i < size(); ++i) {
-        chunk.append(at(i)).append(kLineEnd);
+        chunk.append(at(i)).append(lineEnd());
         if (chunk.size() >= kChunkBytes) {
             file.write(chunk);
             chunk.clear();

@@ -3,7 +3,8 @@
 // buffer plus offsets) so that memories of millions of lines load and save fast.
 // File form: UTF-8; CR LF, LF and lone CR end a line; a final line break adds no
 // entry; a UTF-8 byte-order mark is remembered and written back, a UTF-16 one is
-// decoded; every entry is written followed by CR LF; nothing is trimmed.
+// decoded; every entry is written followed by CR LF, or by LF in a file read
+// whose every line ended with an LF alone; nothing is trimmed.
 
 #include "knowledge/file_io.h"
 #include "knowledge/text_buffer.h"
@@ -61,7 +62,8 @@ public:
     RecordList(const RecordList& other)
         : bytes_(other.bytes_), offsets_(other.offsets_),
           bytesBesideLines_(other.bytesBesideLines_), byteOrderMark_(other.byteOrderMark_),
-          holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_) {}
+          lfBreaks_(other.lfBreaks_), holdsLineBreaks_(other.holdsLineBreaks_),
+          loadedRecords_(other.loadedRecords_) {}
     RecordList& operator=(const RecordList& other) {
         if (this == &other)
             return *this;
@@ -70,6 +72,7 @@ public:
         offsets_ = other.offsets_;
         bytesBesideLines_ = other.bytesBesideLines_;
         byteOrderMark_ = other.byteOrderMark_;
+        lfBreaks_ = other.lfBreaks_;
         generation_ = nextGeneration();
         holdsLineBreaks_ = other.holdsLineBreaks_;
         loadedRecords_ = other.loadedRecords_;
@@ -80,11 +83,12 @@ public:
     RecordList(RecordList&& other) noexcept
         : bytes_((other.releaseStorage(false), std::move(other.bytes_))),
           offsets_(std::move(other.offsets_)), bytesBesideLines_(other.bytesBesideLines_),
-          byteOrderMark_(other.byteOrderMark_), generation_(other.generation_),
-          holdsLineBreaks_(other.holdsLineBreaks_), loadedRecords_(other.loadedRecords_),
-          onDisk_(std::move(other.onDisk_)) {
+          byteOrderMark_(other.byteOrderMark_), lfBreaks_(other.lfBreaks_),
+          generation_(other.generation_), holdsLineBreaks_(other.holdsLineBreaks_),
+          loadedRecords_(other.loadedRecords_), onDisk_(std::move(other.onDisk_)) {
         other.offsets_.assign(1, 0);
         other.bytesBesideLines_ = 0;
+        other.lfBreaks_ = false;
         other.loadedRecords_ = 0;
         other.generation_ = nextGeneration();
         other.holdsLineBreaks_ = false;
@@ -99,12 +103,14 @@ public:
         offsets_ = std::move(other.offsets_);
         bytesBesideLines_ = other.bytesBesideLines_;
         byteOrderMark_ = other.byteOrderMark_;
+        lfBreaks_ = other.lfBreaks_;
         generation_ = other.generation_;
         holdsLineBreaks_ = other.holdsLineBreaks_;
         loadedRecords_ = other.loadedRecords_;
         onDisk_ = std::move(other.onDisk_);
         other.offsets_.assign(1, 0);
         other.bytesBesideLines_ = 0;
+        other.lfBreaks_ = false;
         other.loadedRecords_ = 0;
         other.generation_ = nextGeneration();
         other.holdsLineBreaks_ = false;
@@ -205,12 +211,16 @@ private:
             guard(contentStays);
         }
     }
+    // What ends each line in the file form.
+    std::string_view lineEnd() const { return lfBreaks_ ? std::string_view("\n") : "\r\n"; }
     // The length of serialize() without building it.
     std::uint64_t fileFormSize() const;
     // The file form of the lines from `first` on, without a mark.
     std::string fileFormFrom(std::size_t first) const;
     // Takes the file's own pages as the lines' bytes; false when it cannot.
-    bool loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark);
+    // Adds to `crs` the CRs of the file's bytes.
+    bool loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark,
+                    std::uint64_t& crs);
     // Whether `fileBytes` begins with the file form of the first `records` lines.
     bool fileBeginsWith(std::string_view fileBytes, std::size_t records) const;
     SaveOutcome mergeWithChangedFile(const std::filesystem::path& path) const;
@@ -222,6 +232,10 @@ private:
     // bytes are the file's own.
     std::uint64_t bytesBesideLines_ = 0;
     bool byteOrderMark_ = false;
+    // Whether the file form ends lines with an LF alone: read from a file that
+    // did so throughout (as files written on Linux do), whose lines are then
+    // added to in kind rather than the whole file rewritten with CR LF.
+    bool lfBreaks_ = false;
     std::uint64_t generation_ = nextGeneration();
     // Whether a line was appended that holds a CR or LF: written and read back, it
     // would come apart into several lines. Lines read from a file never do.

@@ -16,6 +16,7 @@ usage: durability_test.py <ilvea>     (ILVEA_DURABILITY_SEED repeats a run)
 
 import os
 import random
+import re
 import resource
 import shutil
 import signal
@@ -29,6 +30,10 @@ SEED = int(os.environ.get("ILVEA_DURABILITY_SEED", time.time_ns() % 1_000_000))
 rng = random.Random(SEED)
 failures = []
 CRLF = "\r\n"
+LF = "\n"
+# CR LF and LF by turns: not a form a save keeps, so the first save rewrites it whole.
+MIXED = "mixed"
+FORM_NAMES = {CRLF: "CR LF", LF: "LF", MIXED: "mixed"}
 LOG_PREFIX = "user input:=  "
 LOG_MIDDLE = "   bots response:= "
 
@@ -51,8 +56,9 @@ def memory_lines(count, salt=""):
 
 
 def write_memory(folder, lines, line_end=CRLF):
+    breaks = (CRLF, LF) if line_end == MIXED else (line_end,)
     with open(os.path.join(folder, "memory.txt"), "w", newline="") as f:
-        f.write("".join(line + line_end for line in lines))
+        f.write("".join(line + breaks[i % len(breaks)] for i, line in enumerate(lines)))
 
 
 def read_text(path):
@@ -76,9 +82,10 @@ def recover(folder):
 def check(case, folder, kept_lines):
     """The invariant. `kept_lines`: lines that must still be in memory.txt."""
     memory = read_text(os.path.join(folder, "memory.txt"))
-    if memory and not memory.endswith(CRLF):
+    if memory and not memory.endswith(LF):
         fail(case, f"memory.txt ends in a partial record: {memory[-60:]!r}")
-    lines = memory.split(CRLF)[:-1] if memory else []
+    # Lines end as the program reads them: CR LF, LF or a lone CR.
+    lines = re.split(r"\r\n|\n|\r", memory)[:-1] if memory else []
     counts = {}
     for line in lines:
         counts[line] = counts.get(line, 0) + 1
@@ -190,13 +197,13 @@ def case_closed_output():
 
 def case_kill_during_appends_and_rewrites():
     """kill -9 at random points of sessions over a 300,000-line memory, on the
-    append path (memory.txt in the program's form) and on the rewrite path
-    (memory.txt with LF line ends, rewritten whole on the first save)."""
+    append path (memory.txt with CR LF or LF line ends, added to in kind) and on
+    the rewrite path (memory.txt with both, rewritten whole on the first save)."""
     stored = memory_lines(300_000)
-    for line_end, rounds in ((CRLF, 6), ("\n", 4)):
+    for line_end, rounds in ((CRLF, 5), (LF, 3), (MIXED, 4)):
         folder = fresh_folder(stored, line_end)
         for round_ in range(rounds):
-            case = f"kill -9 ({'CR LF' if line_end == CRLF else 'LF'} memory, round {round_})"
+            case = f"kill -9 ({FORM_NAMES[line_end]} memory, round {round_})"
             p = start(folder)
             greet(p)
             chat(p, rng.randint(0, 5), first=100 * round_)
@@ -355,11 +362,12 @@ def case_full_disk():
         os.rmdir(mount)
         return
     try:
-        # CR LF: the learnt lines are appended until there is no room; LF: the
-        # first save rewrites the whole file, which does not fit at all.
-        for line_end, slack in ((CRLF, 3000), (CRLF, 300), ("\n", 3000)):
-            case = f"full disk ({'CR LF' if line_end == CRLF else 'LF'} memory, {slack} bytes free)"
-            folder = os.path.join(mount, f"data-{len(line_end)}-{slack}")
+        # CR LF or LF: the learnt lines are appended until there is no room;
+        # mixed: the first save rewrites the whole file, which does not fit at all.
+        for number, (line_end, slack) in enumerate(
+                ((CRLF, 3000), (CRLF, 300), (LF, 3000), (MIXED, 3000))):
+            case = f"full disk ({FORM_NAMES[line_end]} memory, {slack} bytes free)"
+            folder = os.path.join(mount, f"data-{number}")
             os.mkdir(folder)
             stored = memory_lines(8000)  # about 400 KB
             write_memory(folder, stored, line_end)

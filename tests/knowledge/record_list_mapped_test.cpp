@@ -47,10 +47,12 @@ RecordList loaded(const std::filesystem::path& path, bool mapped) {
     return list;
 }
 
-// Lines of every length around a page, with every kind of line break, a
-// byte-order mark or none, and a last line ended or not.
+// Lines of every length around a page, with every kind of line break (or LFs
+// alone, as a file written on Linux has), a byte-order mark or none, and a last
+// line ended or not.
 std::string randomFile(std::mt19937& random) {
     const char* breaks[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
+    const bool lfAlone = random() % 4 == 0;
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     std::string file = random() % 4 == 0 ? "\xEF\xBB\xBF" : "";
     const std::size_t lines = 1 + random() % 300;
@@ -59,7 +61,7 @@ std::string randomFile(std::mt19937& random) {
         for (std::size_t k = 0; k < length; ++k)
             file += static_cast<char>('a' + random() % 26);
         if (i + 1 < lines || random() % 2 == 0)
-            file += breaks[random() % 5];
+            file += lfAlone ? "\n" : breaks[random() % 5];
     }
     return file;
 }

@@ -6,6 +6,7 @@
 #include "knowledge/write_failure.h"
 #include "support/temp_data_dir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -41,7 +42,11 @@ const GrowCase kGrowCases[] = {
     {"crlf", "a ~ b\r\nc ~ d\r\n", true},
     {"empty lines", "\r\na ~ b\r\n\r\n", true},
     {"utf-8 mark", "\xEF\xBB\xBF\xC3\xA4 ~ b\r\n", true},
-    {"lf", "a ~ b\nc ~ d\n", false},
+    {"lf", "a ~ b\nc ~ d\n", true},
+    {"utf-8 mark, lf", "\xEF\xBB\xBF\xC3\xA4 ~ b\n", true},
+    {"lf then crlf", "a ~ b\nc ~ d\r\n", false},
+    {"lf, last line unended", "a ~ b\nc ~ d", false},
+    {"lf, then a lone cr", "a ~ b\nc ~ d\r", false},
     {"lone cr", "a ~ b\rc ~ d\r", false},
     {"crlf then lf", "a ~ b\r\nc ~ d\n", false},
     {"last line unended", "a ~ b\r\nc ~ d", false},
@@ -77,6 +82,32 @@ TEST(RecordListSave, LearntLinesReachTheFileWhateverItsFormWas) {
         RecordList reread;
         reread.loadFromFile(memory);
         EXPECT_EQ(reread.toVector(), list.toVector());
+    }
+}
+
+// A memory whose every line ends with an LF alone keeps that form: the learnt
+// lines are added with LFs, however the file was loaded (read, or mapped as a
+// large one is), and another writer's appends are recognised as such.
+TEST(RecordListSave, AMemoryOfLfLinesIsAddedToInKind) {
+    test::TempDataDir dir;
+    const auto memory = dir.file("memory.txt");
+    for (const std::uint64_t smallestMapped : {std::uint64_t{1} << 40, std::uint64_t{0}}) {
+        SCOPED_TRACE(smallestMapped == 0 ? "mapped" : "read");
+        const std::uint64_t before = RecordList::setSmallestMappedFile(smallestMapped);
+        RecordList list = readFrom(dir, "a ~ b\n\nc ~ d\n");
+        RecordList::setSmallestMappedFile(before);
+        const ino_t inode = inodeOf(memory);
+        list.append("learnt ~ line");
+        list.saveToFile(memory, RecordList::Durability::Deferred);
+        EXPECT_EQ(dir.read("memory.txt"), "a ~ b\n\nc ~ d\nlearnt ~ line\n");
+        EXPECT_TRUE(list.isStoredIn(memory));
+
+        std::ofstream(memory, std::ios::binary | std::ios::app) << "theirs ~ 1\n";
+        list.append("again ~ more");
+        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(dir.read("memory.txt"),
+                  "a ~ b\n\nc ~ d\nlearnt ~ line\ntheirs ~ 1\nagain ~ more\n");
+        EXPECT_EQ(inodeOf(memory), inode);
     }
 }
 

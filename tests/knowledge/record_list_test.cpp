@@ -18,12 +18,15 @@ struct FileFormCase {
     Lines lines;
     bool byteOrderMark;
     std::string saved;
+    // A file whose every line ends with an LF alone is already in a form a save
+    // keeps (it adds lines in kind): saving it unchanged leaves it as it is.
+    bool keptByASave = false;
 };
 
 // CR LF is one break; a lone LF and a lone CR are one break each.
 const FileFormCase kFileFormCases[] = {
     {"crlf", "a\r\nb\r\n", {"a", "b"}, false, "a\r\nb\r\n"},
-    {"lf", "a\nb\n", {"a", "b"}, false, "a\r\nb\r\n"},
+    {"lf", "a\nb\n", {"a", "b"}, false, "a\r\nb\r\n", true},
     {"lone cr", "a\rb\r", {"a", "b"}, false, "a\r\nb\r\n"},
     {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}, false, "a\r\nb\r\nc\r\nd\r\n"},
     {"final line without break", "a\r\nb", {"a", "b"}, false, "a\r\nb\r\n"},
@@ -38,14 +41,19 @@ const FileFormCase kFileFormCases[] = {
     {"lf then cr", "\n\r", {"", ""}, false, "\r\n\r\n"},
     {"cr before crlf", "a\r\r\nb", {"a", "", "b"}, false, "a\r\n\r\nb\r\n"},
     {"nothing trimmed", " a \t\x01\r\n  ", {" a \t\x01", "  "}, false, " a \t\x01\r\n  \r\n"},
-    {"other bytes kept", "x\0y\xC3(\n"s, {"x\0y\xC3("s}, false, "x\0y\xC3(\r\n"s},
+    {"other bytes kept", "x\0y\xC3(\n"s, {"x\0y\xC3("s}, false, "x\0y\xC3(\r\n"s, true},
     {"utf-8 mark kept",
      "\xEF\xBB\xBF\xC3\xA4\r\nb",
      {"\xC3\xA4", "b"},
      true,
      "\xEF\xBB\xBF\xC3\xA4\r\nb\r\n"},
     {"utf-8 mark only", "\xEF\xBB\xBF", {}, true, ""},
-    {"utf-8 mark not at start", "a\xEF\xBB\xBF\n", {"a\xEF\xBB\xBF"}, false, "a\xEF\xBB\xBF\r\n"},
+    {"utf-8 mark not at start",
+     "a\xEF\xBB\xBF\n",
+     {"a\xEF\xBB\xBF"},
+     false,
+     "a\xEF\xBB\xBF\r\n",
+     true},
     // UTF-16 is decoded; the list is written back as UTF-8 with a UTF-8 mark.
     {"utf-16 le",
      "\xFF\xFEh\0i\0\r\0\n\0\xE9\0"s,
@@ -101,7 +109,7 @@ TEST(RecordList, FilesRoundTripThroughLoadAndSave) {
         EXPECT_EQ(list.toVector(), c.lines);
         EXPECT_EQ(list.hadByteOrderMark(), c.byteOrderMark);
         list.saveToFile(dir.file("memory.txt"));
-        EXPECT_EQ(dir.read("memory.txt"), c.saved);
+        EXPECT_EQ(dir.read("memory.txt"), c.keptByASave ? c.file : c.saved);
     }
 }
 
