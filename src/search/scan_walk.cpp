@@ -445,6 +445,7 @@ public:
         std::sort(alsoWalked_.begin(), alsoWalked_.end());
         alsoWalked_.erase(std::unique(alsoWalked_.begin(), alsoWalked_.end()), alsoWalked_.end());
         nextAlsoWalked_ = 0;
+        alsoPoints_.clear();
         bonusLists_[0] =
             holdersOnly ? Range() : Range(keyed_ ? part.marked : part.flagged, k, endK);
         bonusLists_[1] = holdersOnly ? Range() : keyCheck_;
@@ -470,6 +471,10 @@ public:
             for (std::size_t from = k; from < endK;) {
                 const std::size_t block = from >> kBlockBits;
                 const std::size_t to = std::min(endK, (block + 1) << kBlockBits);
+                // Those before the block first, so that the records are still
+                // considered in ascending order.
+                mergeUpTo(from);
+                addUpAlsoWalked(part, block, to);
                 if (addUpIfDense(part, search, block, from, to)) {
                     for (std::size_t next = from; next < to; ++next)
                         if (const std::int32_t followed = blockPoints_[next - from]; followed > 0)
@@ -568,6 +573,7 @@ private:
             for (Range& list : bonusLists_)
                 if (list.next() == next)
                     ++list.at;
+            const std::size_t alsoAt = nextAlsoWalked_;
             if (next == also)
                 ++nextAlsoWalked_;
             if (next == read) {
@@ -575,9 +581,67 @@ private:
                 const auto record = static_cast<std::uint32_t>(part_->first + next);
                 best_->consider(record, scanner_.score(record));
             } else {
-                consider(next, next == also ? wordsOf(next) : 0);
+                consider(next, next == also ? alsoWalkedWordsOf(alsoAt, next) : 0);
             }
         }
+    }
+
+    // The records walked beside the holders, in a block of a large memory, lie
+    // far apart: fetching each one's hashes waits for memory twice. When going
+    // through the input's lists of holders in the block costs less, the points
+    // of those still to come before `to` are added up from the lists instead
+    // (in alsoPoints_, from alsoWalked_[alsoBase_] on); the bound is the same.
+    void addUpAlsoWalked(const QuestionHashes::Part& part, std::size_t block, std::size_t to) {
+        alsoPoints_.clear();
+        alsoBase_ = nextAlsoWalked_;
+        const auto begin = alsoWalked_.begin() + static_cast<std::ptrdiff_t>(nextAlsoWalked_);
+        const auto end = std::lower_bound(begin, alsoWalked_.end(), to);
+        const auto count = static_cast<std::size_t>(end - begin);
+        constexpr std::size_t kFew = 32;
+        if (count < kFew)
+            return;
+        // A step through a list against one fetch of a record's hashes: from
+        // memory in a large part, mostly from a cache in a small one.
+        constexpr std::size_t kLargePart = std::size_t{8} << 20;
+        const std::size_t fetchCost = part.hashes.size() > kLargePart ? 48 : 6;
+        // A list much longer than the records is searched rather than gone through.
+        constexpr std::size_t kSearchSteps = 16;
+        const std::uint32_t* const starts = part.holderStarts.data();
+        const auto entriesOf = [&](std::uint16_t hash) {
+            return static_cast<std::size_t>(starts[hash * part.blocks + block + 1] -
+                                            starts[hash * part.blocks + block]);
+        };
+        std::size_t cost = 0;
+        for (const std::uint16_t hash : points_.hashes())
+            cost += std::min(entriesOf(hash) + count, count * kSearchSteps);
+        if (cost >= count * fetchCost)
+            return;
+        alsoPoints_.assign(count, 0);
+        const std::size_t blockStart = block << QuestionHashes::Part::kBlockBits;
+        for (const std::uint16_t hash : points_.hashes()) {
+            const std::int32_t points = points_.of(hash);
+            const std::uint16_t* at = part.holders.data() + starts[hash * part.blocks + block];
+            const std::uint16_t* const last = at + entriesOf(hash);
+            const bool search = entriesOf(hash) + count > count * kSearchSteps;
+            for (std::size_t i = 0; i < count && at != last; ++i) {
+                const auto place =
+                    static_cast<std::uint16_t>(begin[static_cast<std::ptrdiff_t>(i)] - blockStart);
+                if (search)
+                    at = std::lower_bound(at, last, place);
+                else
+                    while (at != last && *at < place)
+                        ++at;
+                if (at != last && *at == place)
+                    alsoPoints_[i] += points;
+            }
+        }
+    }
+
+    // The points of record k, the one at `at` in alsoWalked_.
+    std::int32_t alsoWalkedWordsOf(std::size_t at, std::size_t k) const {
+        if (at >= alsoBase_ && at - alsoBase_ < alsoPoints_.size())
+            return alsoPoints_[at - alsoBase_];
+        return wordsOf(k);
     }
 
     // The points record k's hashes give.
@@ -637,6 +701,9 @@ private:
     // The records `follow` asks for in the stretch walked, ascending.
     std::vector<std::uint32_t> alsoWalked_;
     std::size_t nextAlsoWalked_ = 0;
+    // The points of alsoWalked_[alsoBase_] on, when added up from the holders' lists.
+    std::vector<std::int32_t> alsoPoints_;
+    std::size_t alsoBase_ = 0;
     std::vector<std::int32_t> blockPoints_;
     std::array<std::int32_t, 256> penalty_{};
     std::array<std::int32_t, 4> bonus_{};
