@@ -132,7 +132,7 @@ void reloadFromDataFiles(Conversation& c) {
     c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);
     // Only a load here delays the greeting: after a read aside the window is
     // showing already, and its thread is not held up.
-    c.scorePlanner.giveIndexAHeadStart(loading);
+    c.scorePlanner.giveIndexAHeadStart(loading, c.DATA.size());
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }

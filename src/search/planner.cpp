@@ -98,21 +98,29 @@ bool Planner::waitingIsQuicker(std::size_t records) const {
            kWithinAScan * static_cast<double>(scanTime(records).count());
 }
 
-void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading) {
+void Planner::giveIndexAHeadStart(std::chrono::nanoseconds loading, std::size_t records) {
     using std::chrono::milliseconds;
+    using std::chrono::nanoseconds;
     // The question hashes of a large memory take two to three times as long as
     // its load (which reads no more than the file's pages), and the first turn
     // waits for them: the greeting waits twice as long as the load, or until a
     // fifth of a second after a short load began, so that neither it nor the
-    // first turn comes much later than the other; but never past 1.1 s after
-    // the load began, which a slow load (a cold disk, memory the system must
-    // first find) would otherwise push the greeting far beyond. Their holders
-    // are listed meanwhile, so that the first turn need not walk beside the
-    // listing.
+    // first turn comes much later than the other; but never later after the
+    // load began than a quarter of a second at a million records, rising to
+    // 1.1 s at ten million, which a slow load (a cold disk, memory the system
+    // must first find) would otherwise push the greeting far beyond. Their
+    // holders are listed meanwhile, so that the first turn need not walk
+    // beside the listing.
     if (build_.isMakingHashes()) {
-        const std::chrono::nanoseconds twiceTheLoad =
-            std::max<std::chrono::nanoseconds>(2 * loading, milliseconds(200) - loading);
-        const std::chrono::nanoseconds untilTheLatest = milliseconds(1100) - loading;
+        const nanoseconds twiceTheLoad =
+            std::max<nanoseconds>(2 * loading, milliseconds(200) - loading);
+        constexpr nanoseconds kLatestBase = milliseconds(155);
+        constexpr double kLatestNanosPerRecord = 95;
+        const nanoseconds latest = std::min<nanoseconds>(
+            milliseconds(1100),
+            kLatestBase + nanoseconds(static_cast<std::int64_t>(kLatestNanosPerRecord *
+                                                                static_cast<double>(records))));
+        const nanoseconds untilTheLatest = latest - loading;
         build_.waitForHashesAtMost(std::min(twiceTheLoad, untilTheLatest), true);
         return;
     }

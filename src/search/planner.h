@@ -50,10 +50,10 @@ public:
                                     std::chrono::nanoseconds wait = std::chrono::nanoseconds(0));
     // Waits for the index being built aside, if any (the next turn then uses it).
     void waitForIndex() { build_.wait(); }
-    // Waits a little for the index being built aside, after a load that took
-    // `loading`: a turn that comes at once would otherwise scan. For the
-    // greeting, which can come a little later without anyone noticing.
-    void giveIndexAHeadStart(std::chrono::nanoseconds loading);
+    // Waits a little for the index being built aside, after a load of `records`
+    // that took `loading`: a turn that comes at once would otherwise scan. For
+    // the greeting, which can come a little later without anyone noticing.
+    void giveIndexAHeadStart(std::chrono::nanoseconds loading, std::size_t records);
     // Lets go of `index` and of any build of it, giving their memory back to the
     // system; prepare() or the next turn builds it again.
     void dropIndex(ScoreIndex& index);
