@@ -48,11 +48,16 @@ public:
                 }
             }
             if (thread_.joinable()) {
-                if (pending_.empty())
+                // With files pending, the worker already waits for their time:
+                // waking it after every turn's append would cost the turn a
+                // wake-up of another processor for nothing.
+                const bool wasIdle = pending_.empty();
+                if (wasIdle)
                     due_ = std::chrono::steady_clock::now() +
                            std::chrono::seconds(kDeferredSyncSeconds);
                 pending_.insert(path);
-                wake_.notify_all();
+                if (wasIdle)
+                    wake_.notify_all();
                 return;
             }
         }
