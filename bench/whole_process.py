@@ -5,10 +5,11 @@ before the next input is sent. Reports start to greeting, the first two turns,
 p50/p90/p99/max of the later turns and the resident memory against the file.
 
 usage: whole_process.py ILVEA SHAPES_BENCH [--sizes 100000,1000000] [--turns 200]
-                        [--shapes zipf,zipf_x10,unique,dialogue] [--pause 0]
+                        [--shapes zipf,zipf_x10,unique,dialogue] [--pause 0] [--lf]
 The memories and inputs come from SHAPES_BENCH --write, seeded; each run starts
 from a fresh copy. --pause waits that many seconds before each turn, as a user
-typing would (the index is built aside meanwhile)."""
+typing would (the index is built aside meanwhile). --lf writes the memories with
+LF line ends, as a memory made on Linux has, instead of CR LF."""
 
 import argparse
 import os
@@ -22,6 +23,16 @@ import time
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(p * (len(ordered) - 1) + 0.5))]
+
+
+def with_lf(path):
+    """Rewrites the file with LF line ends, a slice at a time."""
+    with open(path, "rb") as source, open(path + ".lf", "wb") as target:
+        while piece := source.read(1 << 24):
+            if piece.endswith(b"\r"):
+                piece += source.read(1)
+            target.write(piece.replace(b"\r\n", b"\n"))
+    os.replace(path + ".lf", path)
 
 
 def resident_bytes(pid, field):
@@ -68,6 +79,7 @@ def main():
     parser.add_argument("--turns", type=int, default=200)
     parser.add_argument("--pause", type=float, default=0.0)
     parser.add_argument("--seed", type=int, default=77)
+    parser.add_argument("--lf", action="store_true")
     args = parser.parse_args()
     args.ilvea = os.path.abspath(args.ilvea)
 
@@ -81,6 +93,8 @@ def main():
                                        str(args.turns + 2), str(args.seed + size)],
                                       check=True, capture_output=True, text=True)
                 inputs = made.stdout.splitlines()
+                if args.lf:
+                    with_lf(os.path.join(source, "memory.txt"))
                 folder = os.path.join(root, "run")
                 shutil.copytree(source, folder)
                 file_size = os.path.getsize(os.path.join(folder, "memory.txt"))
