@@ -601,9 +601,13 @@ private:
         if (count < kFew)
             return;
         // A step through a list against one fetch of a record's hashes: from
-        // memory in a large part, mostly from a cache in a small one.
-        constexpr std::size_t kLargePart = std::size_t{8} << 20;
-        const std::size_t fetchCost = part.hashes.size() > kLargePart ? 48 : 6;
+        // memory, unless the part's hashes are few enough to stay in a cache
+        // between turns, when other work has taken the rest (at a million
+        // records, a part of half a million is beyond that: measured on the
+        // whole program, its turns took 10 to 20 per cent less than when its
+        // fetches were judged to come from a cache).
+        constexpr std::size_t kCachedHashes = std::size_t{1} << 20;
+        const std::size_t fetchCost = part.hashes.size() > kCachedHashes ? 48 : 6;
         // A list much longer than the records is searched rather than gone through.
         constexpr std::size_t kSearchSteps = 16;
         const std::uint32_t* const starts = part.holderStarts.data();
