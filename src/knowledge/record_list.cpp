@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <sys/mman.h>
 #include <system_error>
@@ -114,6 +115,12 @@ std::atomic<std::uint64_t> smallestMappedFile{std::uint64_t{32} << 20};
 // line; a final break adds none.
 std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
                           std::vector<std::uint64_t>& offsets, std::uint64_t& crs) {
+#ifdef MADV_POPULATE_READ
+    // The file's pages mapped in one call rather than a fault at a time; each
+    // half of a large file maps its own. Only advice: failure changes nothing.
+    if (const auto [first, last] = memory_pages::within(bytes + from, end - from); first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_READ);
+#endif
     std::uint64_t breakBytes = 0;
     const char* const stop = bytes + end;
     const char* lineEnd = bytes + from;
@@ -132,6 +139,60 @@ std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
     if (static_cast<std::uint64_t>(lineEnd - bytes) > (offsets.back() & line_offsets::kPlace))
         offsets.push_back(static_cast<std::uint64_t>(lineEnd - bytes));
     return breakBytes;
+}
+
+// tagLineEnds over a large file's bytes in two halves at once, cut after the
+// first LF from the middle on: the lines of the second half go on a second
+// thread, and their offsets after the first half's. Without a second thread
+// to be had, both are done on this one.
+std::uint64_t tagLineEndsInTwo(const char* bytes, std::size_t from, std::size_t end,
+                               std::vector<std::uint64_t>& offsets, std::uint64_t& crs) {
+    constexpr std::size_t kTwoHalvesFrom = std::size_t{16} << 20;
+    if (end - from < kTwoHalvesFrom)
+        return tagLineEnds(bytes, from, end, offsets, crs);
+    const std::size_t middle = from + (end - from) / 2;
+    const void* lf = std::memchr(bytes + middle, '\n', end - middle);
+    const std::size_t cut =
+        lf == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
+    // The second half's first line starts at the cut: the first half ends it.
+    std::vector<std::uint64_t> second;
+    std::uint64_t secondBreakBytes = 0;
+    std::uint64_t secondCrs = 0;
+    const auto tagSecond = [&] {
+        second.reserve(offsets.capacity() / 2);
+        second.push_back(cut);
+        secondBreakBytes = tagLineEnds(bytes, cut, end, second, secondCrs);
+    };
+    std::exception_ptr secondFailed;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                tagSecond();
+            } catch (...) {
+                secondFailed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread: the second half after the first, below.
+    }
+    std::uint64_t breakBytes = 0;
+    try {
+        breakBytes = tagLineEnds(bytes, from, cut, offsets, crs);
+    } catch (...) {
+        if (helper.joinable())
+            helper.join();
+        throw;
+    }
+    if (helper.joinable())
+        helper.join();
+    else
+        tagSecond();
+    if (secondFailed)
+        std::rethrow_exception(secondFailed);
+    offsets.insert(offsets.end(), second.begin() + 1, second.end());
+    crs += secondCrs;
+    return breakBytes + secondBreakBytes;
 }
 
 // Appends the lines of a text, fed in pieces of any size, packed back to back
@@ -311,7 +372,8 @@ bool RecordList::loadMapped(const ReadableFile& file, std::size_t markBytes, boo
     std::vector<std::uint64_t> offsets;
     offsets.reserve(expectedLines(bytes));
     offsets.push_back(markBytes);
-    const std::uint64_t breakBytes = tagLineEnds(mapped->data(), markBytes, bytes, offsets, crs);
+    const std::uint64_t breakBytes =
+        tagLineEndsInTwo(mapped->data(), markBytes, bytes, offsets, crs);
     RecordList fresh;
     fresh.bytes_ = std::move(*mapped);
     fresh.offsets_ = std::move(offsets);

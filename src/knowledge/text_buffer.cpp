@@ -187,9 +187,9 @@ std::optional<TextBuffer> TextBuffer::ofFile(int fd, std::size_t bytes, std::siz
     region->base = static_cast<char*>(base);
     region->bytes = mapped;
     if (filePages > 0) {
-        // Read only: nothing is ever written over the file's own bytes.
-        if (::mmap(base, filePages, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) ==
-            MAP_FAILED)
+        // Read only: nothing is ever written over the file's own bytes. Their
+        // pages are mapped as the lines are first cut (two halves at once).
+        if (::mmap(base, filePages, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED)
             return std::nullopt;
         region->fileBytes = filePages;
         region->guard = mapped_file_guard::watch(region->base, region->base + filePages);

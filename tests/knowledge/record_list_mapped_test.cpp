@@ -97,6 +97,48 @@ TEST(RecordListMapped, HoldsAndSavesWhatAReadListDoes) {
     }
 }
 
+// A file large enough to have its line ends found in two halves at once holds
+// what a read one does, wherever the cut between the halves falls: in CR LF, LF
+// or lone CR lines, or with no LF at all after the middle.
+TEST(RecordListMapped, ALargeFileCutInTwoHoldsWhatAReadListDoes) {
+    test::TempDataDir dir;
+    const auto memory = dir.file("memory.txt");
+    constexpr std::size_t kLarge = std::size_t{17} << 20;
+    std::mt19937 random(7);
+    const auto lines = [&](std::size_t bytes, const std::vector<std::string>& breaks) {
+        std::string file;
+        while (file.size() < bytes) {
+            const std::size_t length = random() % 120;
+            for (std::size_t k = 0; k < length; ++k)
+                file += static_cast<char>('a' + random() % 26);
+            file += breaks[random() % breaks.size()];
+        }
+        return file;
+    };
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"every break", lines(kLarge, {"\r\n", "\n", "\r"})},
+        {"lf alone", lines(kLarge, {"\n"})},
+        {"crlf, mark, last line unended", "\xEF\xBB\xBF" + lines(kLarge, {"\r\n"}) + "end"},
+        {"no lf after the middle", lines(kLarge / 4, {"\n"}) + lines(kLarge, {"\r"})},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        dir.write("memory.txt", file);
+        const RecordList read = loaded(memory, false);
+        RecordList mapped = loaded(memory, true);
+        ASSERT_EQ(mapped.size(), read.size());
+        EXPECT_EQ(mapped.toVector(), read.toVector());
+        EXPECT_EQ(mapped.serialize(), read.serialize());
+        EXPECT_EQ(mapped.isStoredIn(memory), read.isStoredIn(memory));
+        mapped.append("learnt ~ line");
+        mapped.saveToFile(memory);
+        RecordList again = loaded(memory, false);
+        RecordList expected = read;
+        expected.append("learnt ~ line");
+        EXPECT_EQ(again.toVector(), expected.toVector());
+    }
+}
+
 // A memory of `count` numbered lines, in the program's own form; `lines` gets them.
 std::string numberedFile(int count, const std::string& question, Lines& lines) {
     std::string file;
