@@ -6,12 +6,13 @@
 #include "knowledge/file_io.h"
 #include "knowledge/memory_file_codec.h"
 #include "knowledge/memory_pages.h"
+#include "knowledge/two_halves.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <sys/mman.h>
 #include <system_error>
@@ -141,10 +142,9 @@ std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
     return breakBytes;
 }
 
-// tagLineEnds over a large file's bytes in two halves at once, cut after the
-// first LF from the middle on: the lines of the second half go on a second
-// thread, and their offsets after the first half's. Without a second thread
-// to be had, both are done on this one.
+// tagLineEnds over a large file's bytes in two halves at once (inTwoParts), cut
+// after the first LF from the middle on: the second half's offsets go after
+// the first half's.
 std::uint64_t tagLineEndsInTwo(const char* bytes, std::size_t from, std::size_t end,
                                std::vector<std::uint64_t>& offsets, std::uint64_t& crs) {
     constexpr std::size_t kTwoHalvesFrom = std::size_t{16} << 20;
@@ -156,43 +156,20 @@ std::uint64_t tagLineEndsInTwo(const char* bytes, std::size_t from, std::size_t 
         lf == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
     // The second half's first line starts at the cut: the first half ends it.
     std::vector<std::uint64_t> second;
-    std::uint64_t secondBreakBytes = 0;
-    std::uint64_t secondCrs = 0;
-    const auto tagSecond = [&] {
+    std::array<std::uint64_t, 2> breakBytes{};
+    std::array<std::uint64_t, 2> crsOf{};
+    inTwoParts(from, cut, end, [&](std::size_t first, std::size_t last, std::size_t half) {
+        if (half == 0) {
+            breakBytes[0] = tagLineEnds(bytes, first, last, offsets, crsOf[0]);
+            return;
+        }
         second.reserve(offsets.capacity() / 2);
-        second.push_back(cut);
-        secondBreakBytes = tagLineEnds(bytes, cut, end, second, secondCrs);
-    };
-    std::exception_ptr secondFailed;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
-            try {
-                tagSecond();
-            } catch (...) {
-                secondFailed = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread: the second half after the first, below.
-    }
-    std::uint64_t breakBytes = 0;
-    try {
-        breakBytes = tagLineEnds(bytes, from, cut, offsets, crs);
-    } catch (...) {
-        if (helper.joinable())
-            helper.join();
-        throw;
-    }
-    if (helper.joinable())
-        helper.join();
-    else
-        tagSecond();
-    if (secondFailed)
-        std::rethrow_exception(secondFailed);
+        second.push_back(first);
+        breakBytes[1] = tagLineEnds(bytes, first, last, second, crsOf[1]);
+    });
     offsets.insert(offsets.end(), second.begin() + 1, second.end());
-    crs += secondCrs;
-    return breakBytes + secondBreakBytes;
+    crs += crsOf[0] + crsOf[1];
+    return breakBytes[0] + breakBytes[1];
 }
 
 // Appends the lines of a text, fed in pieces of any size, packed back to back

@@ -1,8 +1,8 @@
 #include "search/question_hashes.h"
 
+#include "knowledge/two_halves.h"
 #include "search/record_shape.h"
 #include "search/token_table.h"
-#include "search/two_halves.h"
 
 #include <algorithm>
 #include <utility>

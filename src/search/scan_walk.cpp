@@ -1,11 +1,11 @@
 #include "search/scan_walk.h"
 
 #include "knowledge/record_list.h"
+#include "knowledge/two_halves.h"
 #include "search/question_hashes.h"
 #include "search/record_shape.h"
 #include "search/score_rule.h"
 #include "search/token_table.h"
-#include "search/two_halves.h"
 
 #include <algorithm>
 #include <array>

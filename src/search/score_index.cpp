@@ -1,8 +1,8 @@
 #include "search/score_index.h"
 
 #include "knowledge/record_list.h"
+#include "knowledge/two_halves.h"
 #include "search/record_shape.h"
-#include "search/two_halves.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "search/two_halves.h"
+#include "knowledge/two_halves.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,0 +1,59 @@
+#pragma once
+// Work over a large run of records, split in two halves done at once.
+
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace ilvea {
+
+// Below this many records a second thread costs more than it saves.
+inline constexpr std::size_t kTwoHalvesFrom = 100000;
+
+// Calls `part(first, cut, 0)` on this thread while a second thread does
+// `part(cut, end, 1)`. Without a second thread to be had, both halves are done
+// on this one, the first first. What either half throws (memory running out,
+// say) reaches the caller once both are done; the first half's, when both throw.
+template <typename Part>
+void inTwoParts(std::size_t first, std::size_t cut, std::size_t end, Part&& part) {
+    std::exception_ptr secondFailed;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                part(cut, end, std::size_t{1});
+            } catch (...) {
+                secondFailed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        part(first, cut, std::size_t{0});
+        part(cut, end, std::size_t{1});
+        return;
+    }
+    try {
+        part(first, cut, std::size_t{0});
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (secondFailed)
+        std::rethrow_exception(secondFailed);
+}
+
+// Calls `part(from, to, half)` over [first, end): once over the whole range as
+// half 0 when it holds fewer than kTwoHalvesFrom records, else in two halves
+// at once as inTwoParts does, cut in the middle. Returns whether the range was
+// split, so that the caller knows whether there is a second half's result to join.
+template <typename Part> bool inTwoHalves(std::size_t first, std::size_t end, Part&& part) {
+    if (end <= first || end - first < kTwoHalvesFrom) {
+        part(first, end, std::size_t{0});
+        return false;
+    }
+    inTwoParts(first, first + (end - first) / 2, end, part);
+    return true;
+}
+
+} // namespace ilvea
