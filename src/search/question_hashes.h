@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,11 @@ public:
         // How many of the part's records hold hash `hash`.
         std::size_t holdersOf(std::uint16_t hash) const {
             return holderStarts[(hash + 1u) * blocks] - holderStarts[hash * blocks];
+        }
+        // The places in block `block` of the records holding hash `hash`, ascending.
+        std::span<const std::uint16_t> holdersIn(std::uint16_t hash, std::size_t block) const {
+            const std::size_t s = hash * blocks + block;
+            return {holders.data() + holderStarts[s], holderStarts[s + 1] - holderStarts[s]};
         }
     };
     const std::vector<Part>& parts() const { return parts_; }

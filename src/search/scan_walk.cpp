@@ -517,10 +517,9 @@ private:
     // every step. Whether it did.
     bool addUpIfDense(const QuestionHashes::Part& part, const PointsByHash& search,
                       std::size_t block, std::size_t from, std::size_t to) {
-        const std::uint32_t* const starts = part.holderStarts.data();
         std::size_t entries = 0;
         for (const std::uint16_t hash : search.hashes())
-            entries += starts[hash * part.blocks + block + 1] - starts[hash * part.blocks + block];
+            entries += part.holdersIn(hash, block).size();
         // A merge step costs about a comparison per list; adding up, a pass
         // over the block's records.
         if (entries * search.hashes().size() < (to - from) / 2)
@@ -530,11 +529,10 @@ private:
         const std::size_t blockStart = block << QuestionHashes::Part::kBlockBits;
         for (const std::uint16_t hash : search.hashes()) {
             const std::int32_t points = points_.of(hash);
-            const std::uint16_t* const first =
-                part.holders.data() + starts[hash * part.blocks + block];
-            const std::uint16_t* const last =
-                part.holders.data() + starts[hash * part.blocks + block + 1];
-            for (const std::uint16_t* at = std::lower_bound(first, last, low); at != last; ++at) {
+            const std::span<const std::uint16_t> holders = part.holdersIn(hash, block);
+            const std::uint16_t* const last = holders.data() + holders.size();
+            for (const std::uint16_t* at = std::lower_bound(holders.data(), last, low); at != last;
+                 ++at) {
                 const std::size_t record = blockStart | *at;
                 if (record >= to)
                     break;
@@ -610,23 +608,19 @@ private:
         const std::size_t fetchCost = part.hashes.size() > kCachedHashes ? 48 : 6;
         // A list much longer than the records is searched rather than gone through.
         constexpr std::size_t kSearchSteps = 16;
-        const std::uint32_t* const starts = part.holderStarts.data();
-        const auto entriesOf = [&](std::uint16_t hash) {
-            return static_cast<std::size_t>(starts[hash * part.blocks + block + 1] -
-                                            starts[hash * part.blocks + block]);
-        };
         std::size_t cost = 0;
         for (const std::uint16_t hash : points_.hashes())
-            cost += std::min(entriesOf(hash) + count, count * kSearchSteps);
+            cost += std::min(part.holdersIn(hash, block).size() + count, count * kSearchSteps);
         if (cost >= count * fetchCost)
             return;
         alsoPoints_.assign(count, 0);
         const std::size_t blockStart = block << QuestionHashes::Part::kBlockBits;
         for (const std::uint16_t hash : points_.hashes()) {
             const std::int32_t points = points_.of(hash);
-            const std::uint16_t* at = part.holders.data() + starts[hash * part.blocks + block];
-            const std::uint16_t* const last = at + entriesOf(hash);
-            const bool search = entriesOf(hash) + count > count * kSearchSteps;
+            const std::span<const std::uint16_t> holders = part.holdersIn(hash, block);
+            const std::uint16_t* at = holders.data();
+            const std::uint16_t* const last = at + holders.size();
+            const bool search = holders.size() + count > count * kSearchSteps;
             for (std::size_t i = 0; i < count && at != last; ++i) {
                 const auto place =
                     static_cast<std::uint16_t>(begin[static_cast<std::ptrdiff_t>(i)] - blockStart);
