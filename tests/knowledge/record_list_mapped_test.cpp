@@ -66,34 +66,41 @@ std::string randomFile(std::mt19937& random) {
     return file;
 }
 
+// memory.txt holding `file`, loaded as its own pages and read: the same lines,
+// mark and file form; and the learning `learnt` is appended after the file's
+// bytes and saved the same way, before and after the pages are copied.
+void expectMappedHoldsAndSavesWhatReadDoes(const test::TempDataDir& dir, const std::string& file,
+                                           const std::string& learnt) {
+    const auto memory = dir.file("memory.txt");
+    dir.write("memory.txt", file);
+    const RecordList read = loaded(memory, false);
+    RecordList mapped = loaded(memory, true);
+    ASSERT_EQ(mapped.toVector(), read.toVector());
+    EXPECT_EQ(mapped.hadByteOrderMark(), read.hadByteOrderMark());
+    EXPECT_EQ(mapped.serialize(), read.serialize());
+    EXPECT_EQ(mapped.isStoredIn(memory), read.isStoredIn(memory));
+
+    mapped.append(learnt);
+    mapped.append("");
+    const RecordList copy = mapped;
+    mapped.saveToFile(memory);
+    RecordList expected = read;
+    expected.append(learnt);
+    expected.append("");
+    EXPECT_EQ(dir.read("memory.txt"), expected.serialize());
+    EXPECT_EQ(copy.toVector(), expected.toVector());
+    mapped.waitForOwnCopies();
+    EXPECT_FALSE(mapped.holdsFilePages());
+    EXPECT_EQ(mapped.toVector(), expected.toVector());
+}
+
 TEST(RecordListMapped, HoldsAndSavesWhatAReadListDoes) {
     test::TempDataDir dir;
-    const auto memory = dir.file("memory.txt");
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
-        const std::string file = randomFile(random);
-        dir.write("memory.txt", file);
-        const RecordList read = loaded(memory, false);
-        RecordList mapped = loaded(memory, true);
-        ASSERT_EQ(mapped.toVector(), read.toVector());
-        EXPECT_EQ(mapped.hadByteOrderMark(), read.hadByteOrderMark());
-        EXPECT_EQ(mapped.serialize(), read.serialize());
-        EXPECT_EQ(mapped.isStoredIn(memory), read.isStoredIn(memory));
-
-        // Learning is appended after the file's bytes, and saved the same way.
-        mapped.append("learnt ~ line " + std::to_string(seed));
-        mapped.append("");
-        const RecordList copy = mapped;
-        mapped.saveToFile(memory);
-        RecordList expected = read;
-        expected.append("learnt ~ line " + std::to_string(seed));
-        expected.append("");
-        EXPECT_EQ(dir.read("memory.txt"), expected.serialize());
-        EXPECT_EQ(copy.toVector(), expected.toVector());
-        mapped.waitForOwnCopies();
-        EXPECT_FALSE(mapped.holdsFilePages());
-        EXPECT_EQ(mapped.toVector(), expected.toVector());
+        expectMappedHoldsAndSavesWhatReadDoes(dir, randomFile(random),
+                                              "learnt ~ line " + std::to_string(seed));
     }
 }
 
@@ -102,7 +109,6 @@ TEST(RecordListMapped, HoldsAndSavesWhatAReadListDoes) {
 // or lone CR lines, or with no LF at all after the middle.
 TEST(RecordListMapped, ALargeFileCutInTwoHoldsWhatAReadListDoes) {
     test::TempDataDir dir;
-    const auto memory = dir.file("memory.txt");
     constexpr std::size_t kLarge = std::size_t{17} << 20;
     std::mt19937 random(7);
     const auto lines = [&](std::size_t bytes, const std::vector<std::string>& breaks) {
@@ -123,19 +129,7 @@ TEST(RecordListMapped, ALargeFileCutInTwoHoldsWhatAReadListDoes) {
     };
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
-        dir.write("memory.txt", file);
-        const RecordList read = loaded(memory, false);
-        RecordList mapped = loaded(memory, true);
-        ASSERT_EQ(mapped.size(), read.size());
-        EXPECT_EQ(mapped.toVector(), read.toVector());
-        EXPECT_EQ(mapped.serialize(), read.serialize());
-        EXPECT_EQ(mapped.isStoredIn(memory), read.isStoredIn(memory));
-        mapped.append("learnt ~ line");
-        mapped.saveToFile(memory);
-        RecordList again = loaded(memory, false);
-        RecordList expected = read;
-        expected.append("learnt ~ line");
-        EXPECT_EQ(again.toVector(), expected.toVector());
+        expectMappedHoldsAndSavesWhatReadDoes(dir, file, "learnt ~ line");
     }
 }
 
