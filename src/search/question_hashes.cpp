@@ -59,7 +59,8 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
         if (k % kStopCheckEvery == 0 && stop.load(std::memory_order_relaxed))
             return false;
         const std::string_view line = lines.at(record);
-        const std::size_t length = questionLengthOf(line);
+        const LineShape shape = shapeOf(line);
+        const std::size_t length = shape.questionLength;
         part.lengthCodes.push_back(static_cast<std::uint8_t>(
             std::min<std::size_t>(length, QuestionHashes::kLongQuestion)));
         // Gathered on the side first: a line of too many words keeps none.
@@ -85,12 +86,12 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
             ++part.recordsWith[words[at]];
         part.ends.push_back(static_cast<std::uint32_t>(part.hashes.size()));
         std::uint8_t flags = 0;
-        if (containsMarker(line)) {
+        if (shape.hasMarker) {
             flags |= QuestionHashes::kHasMarker;
             part.marked.push_back(static_cast<std::uint32_t>(k));
         }
         const std::size_t keysBefore = keyed.size();
-        for (std::size_t sbj = findSubjectEnding(line); sbj != std::string_view::npos;
+        for (std::size_t sbj = shape.firstSubjectEnding; sbj != std::string_view::npos;
              sbj = findSubjectEnding(line, sbj)) {
             flags |= QuestionHashes::kHasSubjectEnding;
             const std::string_view key = subjectKeyOf(line, sbj);

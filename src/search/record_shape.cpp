@@ -1,7 +1,13 @@
 #include "search/record_shape.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ilvea {
 
@@ -44,6 +50,111 @@ bool containsMarker(std::string_view line) {
         ++i;
     }
     return false;
+}
+
+namespace {
+
+// Gathers a LineShape from the line's bytes '=', '~', '$' and 'j', taken in order.
+class ShapeGatherer {
+public:
+    explicit ShapeGatherer(std::string_view line) : p_(line.data()), n_(line.size()) {}
+
+    void look(std::size_t i) {
+        switch (p_[i]) {
+        case '=':
+            if (!lengthFound_ && i >= 1 && p_[i - 1] == 's' && (i == 1 || p_[i - 2] == ' ')) {
+                shape_.questionLength = i;
+                lengthFound_ = true;
+            }
+            break;
+        case '~':
+            if (tildeLength_ == 0 && (i == 0 || p_[i - 1] == ' ') &&
+                (i + 1 == n_ || p_[i + 1] == ' '))
+                tildeLength_ = i == 0 ? 1 : i + 1;
+            break;
+        case '$':
+            if (i + 1 < n_ && p_[i + 1] == 'v')
+                shape_.hasMarker = true;
+            break;
+        case 'j':
+            if (shape_.firstSubjectEnding == std::string_view::npos && i >= 3 &&
+                std::memcmp(p_ + i - 3, ".sb", 3) == 0)
+                shape_.firstSubjectEnding = i + 1;
+            break;
+        default:
+            break;
+        }
+    }
+
+    LineShape shape() const {
+        LineShape shape = shape_;
+        if (!lengthFound_)
+            shape.questionLength = tildeLength_;
+        return shape;
+    }
+
+private:
+    const char* p_;
+    std::size_t n_;
+    LineShape shape_;
+    bool lengthFound_ = false;
+    std::size_t tildeLength_ = 0; // of the first " ~ ", never 0 once found
+};
+
+bool mayShapeTheLine(char c) {
+    return c == '=' || c == '~' || c == '$' || c == 'j';
+}
+
+} // namespace
+
+LineShape shapeOf(std::string_view line) {
+    ShapeGatherer gatherer(line);
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, with the byte each needs beside it tested too:
+    // "s=", "~", "$v" and ".??j" are rare, so that the few left are gone through.
+    // Each block reads from three bytes before it to one after it.
+    constexpr std::size_t kBefore = 3;
+    constexpr std::size_t kBlock = 16;
+    if (n >= kBefore + kBlock + 1) {
+        for (; i < kBefore; ++i)
+            if (mayShapeTheLine(p[i]))
+                gatherer.look(i);
+        const auto at = [p](std::size_t from) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        };
+        const auto is = [](__m128i bytes, char c) {
+            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+        };
+        const auto candidates = [&](std::size_t from) {
+            const __m128i bytes = at(from);
+            const __m128i equals = _mm_and_si128(is(bytes, '='), is(at(from - 1), 's'));
+            const __m128i marker = _mm_and_si128(is(bytes, '$'), is(at(from + 1), 'v'));
+            const __m128i subject = _mm_and_si128(is(bytes, 'j'), is(at(from - 3), '.'));
+            return static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(equals, is(bytes, '~')), _mm_or_si128(marker, subject))));
+        };
+        const auto lookAt = [&](std::size_t from, unsigned mask) {
+            for (; mask != 0; mask &= mask - 1)
+                gatherer.look(from + static_cast<std::size_t>(std::countr_zero(mask)));
+        };
+        for (; i + kBlock + 1 <= n; i += kBlock)
+            lookAt(i, candidates(i));
+        // The bytes left but the last, in a block that ends where that one does,
+        // its bytes already gone through left out.
+        if (i + 1 < n) {
+            const std::size_t from = n - kBlock - 1;
+            lookAt(from, candidates(from) & ~((1u << (i - from)) - 1));
+            i = n - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (mayShapeTheLine(p[i]))
+            gatherer.look(i);
+    return gatherer.shape();
 }
 
 std::string_view subjectKeyOf(std::string_view text, std::size_t sbjEnd) {

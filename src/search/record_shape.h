@@ -4,12 +4,17 @@
 
 #include "search/token_table.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ilvea {
 
@@ -23,6 +28,16 @@ bool containsMarker(std::string_view line);
 // Where the first ".sbj" in `line` at or after byte `from` ends (one past its
 // "j"), or npos when there is none.
 std::size_t findSubjectEnding(std::string_view line, std::size_t from = 0);
+
+// What one pass over a line finds of the three above: its question length,
+// whether it contains "$v", and where its first ".sbj" ends (npos when none;
+// findSubjectEnding(line, firstSubjectEnding) goes on from there).
+struct LineShape {
+    std::size_t questionLength = 0;
+    bool hasMarker = false;
+    std::size_t firstSubjectEnding = std::string_view::npos;
+};
+LineShape shapeOf(std::string_view line);
 
 // Whether a text has a space at an end, so that it could match the padding
 // around a line.
@@ -64,6 +79,29 @@ template <typename F> void forEachQuestionWord(std::string_view line, std::size_
     const char* const text = question.data();
     const std::size_t n = question.size();
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // The spaces of up to 64 bytes at a time as one mask, from blocks of 16 read
+    // within the line (which goes on past the question), those past the
+    // question left out: a question is mostly one mask, gone through bit by bit.
+    constexpr std::size_t kBlock = 16;
+    const __m128i space = _mm_set1_epi8(' ');
+    while (i < n && i + kBlock <= line.size()) {
+        std::uint64_t spaces = 0;
+        std::size_t got = 0;
+        for (; got < 64 && i + got < n && i + got + kBlock <= line.size(); got += kBlock) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + got));
+            spaces |= std::uint64_t{static_cast<std::uint16_t>(
+                          _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)))}
+                      << got;
+        }
+        const std::size_t span = std::min(got, n - i);
+        if (span < 64)
+            spaces &= (std::uint64_t{1} << span) - 1;
+        for (; spaces != 0; spaces &= spaces - 1)
+            wordEndsAt(i + static_cast<std::size_t>(std::countr_zero(spaces)));
+        i += span;
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time: a byte of `spaces` has its top bit set exactly
         // where the text has a space.
@@ -77,6 +115,7 @@ template <typename F> void forEachQuestionWord(std::string_view line, std::size_
                 wordEndsAt(i + static_cast<std::size_t>(std::countr_zero(spaces)) / 8);
         }
     }
+#endif
     for (; i < n; ++i)
         if (text[i] == ' ')
             wordEndsAt(i);

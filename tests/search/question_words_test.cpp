@@ -67,12 +67,14 @@ TEST(QuestionWords, AreThoseOfAPlainReadingOfTheQuestionText) {
 
     std::mt19937 random(1214);
     const std::string bytes = " ! a\tb\xc3\xa9z ";
-    for (int k = 0; k < 2000; ++k) {
+    // Up to three masks of 64 bytes, with answers of every length after them.
+    for (int k = 0; k < 4000; ++k) {
         std::string line;
-        const std::size_t size = random() % 40;
+        const std::size_t size = random() % 200;
         for (std::size_t i = 0; i < size; ++i)
             line += bytes[random() % bytes.size()];
         line += " ~ answer";
+        line.resize(line.size() - random() % 7);
         const std::size_t length = questionLengthOf(line);
         EXPECT_EQ(foundWords(line), plainWords(line.substr(0, length == 0 ? 0 : length - 1)))
             << '"' << line << '"';
