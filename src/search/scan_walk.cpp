@@ -112,7 +112,8 @@ public:
     // The record's score, from its line.
     std::int32_t score(std::uint32_t record) {
         const std::string_view line = data_.at(record);
-        const std::size_t length = questionLengthOf(line);
+        const LineShape shape = shapeOf(line);
+        const std::size_t length = shape.questionLength;
         std::int32_t score = 0;
         ++scored_;
         forEachQuestionWord(line, length, [&](std::string_view token) {
@@ -123,7 +124,7 @@ public:
                 score += words_[static_cast<std::size_t>(k)].points;
             }
         });
-        if (containsMarker(line))
+        if (shape.hasMarker)
             score += score_rule::kMarkerBonus;
         if (subject_.isIn(line, padded_))
             score += score_rule::kFullSubjectBonus;

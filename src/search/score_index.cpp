@@ -110,7 +110,7 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
     constexpr std::size_t kBatch = 32;
     std::vector<ScoreIndex::Shard::Word> words;
     std::size_t wordEnds[kBatch];
-    std::size_t lengths[kBatch];
+    LineShape shapes[kBatch];
     constexpr std::size_t kStopCheckEvery = 4096;
     std::size_t wordsTold = shard.pendingTokens.size();
     RoomAhead room(shard, first, end);
@@ -128,18 +128,19 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
         words.clear();
         for (std::size_t record = batch; record < batchEnd; ++record) {
             const std::string_view line = data.at(record);
-            lengths[record - batch] = questionLengthOf(line);
-            forEachQuestionWord(line, lengths[record - batch], [&](std::string_view token) {
-                const std::uint64_t hash = hashToken(token);
-                shard.wordSlots.prefetch(hash);
-                words.push_back({token, hash});
-            });
+            shapes[record - batch] = shapeOf(line);
+            forEachQuestionWord(line, shapes[record - batch].questionLength,
+                                [&](std::string_view token) {
+                                    const std::uint64_t hash = hashToken(token);
+                                    shard.wordSlots.prefetch(hash);
+                                    words.push_back({token, hash});
+                                });
             wordEnds[record - batch] = words.size();
         }
         std::size_t from = 0;
         for (std::size_t record = batch; record < batchEnd; ++record) {
             const std::size_t to = wordEnds[record - batch];
-            shard.add(static_cast<std::uint32_t>(record), lengths[record - batch],
+            shard.add(static_cast<std::uint32_t>(record), shapes[record - batch],
                       std::span<const ScoreIndex::Shard::Word>(words).subspan(from, to - from),
                       data);
             from = to;
@@ -149,9 +150,10 @@ void indexRange(ScoreIndex::Shard& shard, RecordSpan data, std::size_t first, st
 
 } // namespace
 
-void ScoreIndex::Shard::add(std::uint32_t record, std::size_t length, std::span<const Word> words,
-                            RecordSpan lines) {
+void ScoreIndex::Shard::add(std::uint32_t record, const LineShape& shape,
+                            std::span<const Word> words, RecordSpan lines) {
     const std::string_view line = lines.at(record);
+    const std::size_t length = shape.questionLength;
     lengthCodes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(length, kLongQuestion)));
     if (length >= kLongQuestion)
         longQuestions.push_back((std::uint64_t{record} << 32) |
@@ -177,10 +179,10 @@ void ScoreIndex::Shard::add(std::uint32_t record, std::size_t length, std::span<
     pendingRecords.push_back(record);
     pendingEnds.push_back(pendingTokens.size());
 
-    if (containsMarker(line))
+    if (shape.hasMarker)
         marked.push_back(record);
 
-    for (std::size_t end = findSubjectEnding(line); end != std::string_view::npos;
+    for (std::size_t end = shape.firstSubjectEnding; end != std::string_view::npos;
          end = findSubjectEnding(line, end)) {
         const std::string_view key = subjectKeyOf(line, end);
         if (key.empty())

@@ -12,6 +12,7 @@
 
 #include "knowledge/record_list.h"
 #include "search/large_vector.h"
+#include "search/record_shape.h"
 #include "search/token_slots.h"
 #include "search/token_table.h"
 
@@ -159,9 +160,9 @@ public:
             std::string_view text;
             std::uint64_t hash = 0;
         };
-        // Adds a record of `lines` after those indexed, with its question length
-        // and words; the words' lists take it at settle().
-        void add(std::uint32_t record, std::size_t length, std::span<const Word> words,
+        // Adds a record of `lines` after those indexed, with its line's shape
+        // and question words; the words' lists take it at settle().
+        void add(std::uint32_t record, const LineShape& shape, std::span<const Word> words,
                  RecordSpan lines);
         // Puts the records added since the last call into the lists.
         void settle();
