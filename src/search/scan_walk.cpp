@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -146,7 +147,11 @@ private:
 // points of every input word of that hash, so never less than the record gains.
 class PointsByHash {
 public:
-    explicit PointsByHash(const std::vector<WordPoints>& words) : points_(1u << 16, 0) {
+    // Only the input's hashes' points are ever read (of() asks isAnyOf first), so
+    // only theirs are written: a turn makes several of these, and filling the
+    // whole table each time took longer than many a walk.
+    explicit PointsByHash(const std::vector<WordPoints>& words)
+        : points_(new std::int32_t[std::size_t{1} << 16]) {
         for (const WordPoints& w : words) {
             const std::uint16_t hash = QuestionHashes::hashOf(w.word);
             if (!isAnyOf(hash)) {
@@ -155,6 +160,7 @@ public:
                     wanted_[distinct_.size()] = _mm_set1_epi16(static_cast<short>(hash));
 #endif
                 distinct_.push_back(hash);
+                points_[hash] = 0;
             }
             present_[hash >> 6] |= std::uint64_t{1} << (hash & 63);
             points_[hash] += std::max(w.points, 0);
@@ -208,7 +214,7 @@ public:
 private:
     static constexpr std::size_t kComparedAtOnce = 8;
     std::array<std::uint64_t, (1u << 16) / 64> present_{};
-    std::vector<std::int32_t> points_;
+    std::unique_ptr<std::int32_t[]> points_;
     std::int32_t total_ = 0;
     std::vector<std::uint16_t> distinct_;
 #if defined(__SSE2__)
