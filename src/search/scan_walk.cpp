@@ -425,14 +425,20 @@ public:
         std::size_t k = first - part.first;
         const std::size_t endK = end - part.first;
         alsoWalked_.clear();
+        // Each list added is ascending: they are merged rather than sorted.
+        const auto addAlsoWalked = [this](auto from, auto to) {
+            const auto runStart = static_cast<std::ptrdiff_t>(alsoWalked_.size());
+            alsoWalked_.insert(alsoWalked_.end(), from, to);
+            std::inplace_merge(alsoWalked_.begin(), alsoWalked_.begin() + runStart,
+                               alsoWalked_.end());
+        };
         if (follow.near)
             for (std::size_t code = 0; code < penalty_.size(); ++code) {
                 if (penalty_[code] != 0)
                     continue;
                 const auto from = part.byLength.begin() + part.lengthStarts[code];
                 const auto to = part.byLength.begin() + part.lengthStarts[code + 1];
-                alsoWalked_.insert(alsoWalked_.end(), std::lower_bound(from, to, k),
-                                   std::lower_bound(from, to, endK));
+                addAlsoWalked(std::lower_bound(from, to, k), std::lower_bound(from, to, endK));
             }
         // The records a bonus may carry to the best score: with a subject's
         // key, those of its key and those marked; else all flagged.
@@ -444,12 +450,11 @@ public:
                    : std::span<const std::uint32_t>();
         keyCheck_ = Range(keyHolders, k, endK);
         if (follow.key)
-            alsoWalked_.insert(alsoWalked_.end(), keyCheck_.at, keyCheck_.stop);
+            addAlsoWalked(keyCheck_.at, keyCheck_.stop);
         if (follow.marked) {
             const Range marked(part.marked, k, endK);
-            alsoWalked_.insert(alsoWalked_.end(), marked.at, marked.stop);
+            addAlsoWalked(marked.at, marked.stop);
         }
-        std::sort(alsoWalked_.begin(), alsoWalked_.end());
         alsoWalked_.erase(std::unique(alsoWalked_.begin(), alsoWalked_.end()), alsoWalked_.end());
         nextAlsoWalked_ = 0;
         alsoPoints_.clear();
