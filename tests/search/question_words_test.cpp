@@ -1,5 +1,7 @@
-// The question text's words are found eight bytes at a time and hashed in
-// pieces: both must agree with the plain reading of a line, whatever the bytes.
+// What scoring reads off a line is found many bytes at a time: the question
+// text's words (hashed in pieces), and in one pass its question length, marker
+// and first subject. Each must agree with a plain reading of the line, whatever
+// the bytes.
 
 #include "search/record_shape.h"
 #include "search/token_table.h"
@@ -29,6 +31,14 @@ std::vector<std::string> plainWords(std::string_view question) {
         start = i + 1;
     }
     return words;
+}
+
+// A line of `size` bytes drawn from `bytes`.
+std::string randomLine(std::mt19937& random, std::string_view bytes, std::size_t size) {
+    std::string line;
+    for (std::size_t i = 0; i < size; ++i)
+        line += bytes[random() % bytes.size()];
+    return line;
 }
 
 std::vector<std::string> foundWords(const std::string& line) {
@@ -69,10 +79,7 @@ TEST(QuestionWords, AreThoseOfAPlainReadingOfTheQuestionText) {
     const std::string bytes = " ! a\tb\xc3\xa9z ";
     // Up to three masks of 64 bytes, with answers of every length after them.
     for (int k = 0; k < 4000; ++k) {
-        std::string line;
-        const std::size_t size = random() % 200;
-        for (std::size_t i = 0; i < size; ++i)
-            line += bytes[random() % bytes.size()];
+        std::string line = randomLine(random, bytes, random() % 200);
         line += " ~ answer";
         line.resize(line.size() - random() % 7);
         const std::size_t length = questionLengthOf(line);
@@ -111,6 +118,56 @@ TEST(TokenHash, DependsOnTheWordsBytesOnlyAndTellsWordsApart) {
     }
     neighbours.insert(hashToken(base));
     EXPECT_EQ(neighbours.size(), base.size() + 1);
+}
+
+void expectShapeOfSeparateSearches(const std::string& line) {
+    const LineShape shape = shapeOf(line);
+    EXPECT_EQ(shape.questionLength, questionLengthOf(line)) << '"' << line << '"';
+    EXPECT_EQ(shape.hasMarker, containsMarker(line)) << '"' << line << '"';
+    EXPECT_EQ(shape.firstSubjectEnding, findSubjectEnding(line)) << '"' << line << '"';
+}
+
+TEST(LineShape, IsWhatTheSeparateSearchesFind) {
+    const std::vector<std::string> lines = {
+        "",
+        "~",
+        "~ x",
+        "x ~",
+        "s=",
+        "s=a.sbj ~ b",
+        "a s=b.sbj ~ c",
+        "as=b.sbj ~ c",
+        "a ~ b s=c.sbj",
+        "a~b ~ c",
+        "a ~~ b ~ c",
+        "$v",
+        "a $ v ~ $v",
+        "a $$v ~ b",
+        "ends in $",
+        "jjj.sbj.sbj",
+        ".sbj",
+        "sbj.sb ~ j",
+        // The same near the sixteen-byte boundaries.
+        "fifteen bytes.s s=x.sbj ~ y",
+        "sixteen bytes..s=x.sbj ~ y",
+        "0123456789abcde ~ $v",
+        "0123456789abcdef$v ~ x",
+        "0123456789abcde$v ~ x",
+        "0123456789ab.sbj ~ x",
+        "0123456789abc.sbj ~ x",
+        "0123456789abcdefghijklmnopqrstu s=a.sbj ~ b.sbj",
+        "who are you s=bio.sbj p=me.jpg $v motivation ~ I am Ilvea",
+    };
+    for (const std::string& line : lines)
+        expectShapeOfSeparateSearches(line);
+
+    // Lines of the bytes the searches look for, at every length up to five
+    // blocks of sixteen, so that each kind falls at every place in a block.
+    std::mt19937 random(1230);
+    const std::string bytes = " s=~$v.sbjx";
+    for (int k = 0; k < 20000; ++k) {
+        expectShapeOfSeparateSearches(randomLine(random, bytes, random() % 80));
+    }
 }
 
 } // namespace
