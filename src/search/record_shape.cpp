@@ -37,21 +37,6 @@ std::size_t questionLengthOf(std::string_view line) {
     return 0;
 }
 
-bool containsMarker(std::string_view line) {
-    const char* const base = line.data();
-    const std::size_t n = line.size();
-    for (std::size_t i = 0; i + 1 < n;) {
-        const void* hit = std::memchr(base + i, '$', n - 1 - i);
-        if (!hit)
-            return false;
-        i = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (line[i + 1] == 'v')
-            return true;
-        ++i;
-    }
-    return false;
-}
-
 namespace {
 
 // Gathers a LineShape from the line's bytes '=', '~', '$' and 'j', taken in order.

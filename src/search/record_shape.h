@@ -22,16 +22,14 @@ namespace ilvea {
 // else before its first " ~ ", else 0.
 std::size_t questionLengthOf(std::string_view line);
 
-// Whether the line contains "$v" (the padding cannot be part of it).
-bool containsMarker(std::string_view line);
-
 // Where the first ".sbj" in `line` at or after byte `from` ends (one past its
 // "j"), or npos when there is none.
 std::size_t findSubjectEnding(std::string_view line, std::size_t from = 0);
 
-// What one pass over a line finds of the three above: its question length,
-// whether it contains "$v", and where its first ".sbj" ends (npos when none;
-// findSubjectEnding(line, firstSubjectEnding) goes on from there).
+// What one pass over a line finds: its question length (questionLengthOf),
+// whether it contains "$v" (the padding cannot be part of it), and where its
+// first ".sbj" ends (npos when none; findSubjectEnding(line,
+// firstSubjectEnding) goes on from there).
 struct LineShape {
     std::size_t questionLength = 0;
     bool hasMarker = false;

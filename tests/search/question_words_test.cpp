@@ -123,7 +123,7 @@ TEST(TokenHash, DependsOnTheWordsBytesOnlyAndTellsWordsApart) {
 void expectShapeOfSeparateSearches(const std::string& line) {
     const LineShape shape = shapeOf(line);
     EXPECT_EQ(shape.questionLength, questionLengthOf(line)) << '"' << line << '"';
-    EXPECT_EQ(shape.hasMarker, containsMarker(line)) << '"' << line << '"';
+    EXPECT_EQ(shape.hasMarker, line.find("$v") != std::string::npos) << '"' << line << '"';
     EXPECT_EQ(shape.firstSubjectEnding, findSubjectEnding(line)) << '"' << line << '"';
 }
 
