@@ -20,7 +20,7 @@ namespace {
 using ilvea::bench::MemoryShape;
 
 constexpr MemoryShape kShapes[] = {MemoryShape::Zipf, MemoryShape::ZipfRepeated,
-                                   MemoryShape::Unique, MemoryShape::Dialogue};
+                                   MemoryShape::Unique, MemoryShape::Dialogue, MemoryShape::Hubs};
 
 // One loaded memory at a time, kept while its benchmarks run.
 const ilvea::RecordList& memory(MemoryShape shape, std::size_t records) {

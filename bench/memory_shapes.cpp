@@ -70,6 +70,8 @@ const char* shapeName(MemoryShape shape) {
         return "unique";
     case MemoryShape::Dialogue:
         return "dialogue";
+    case MemoryShape::Hubs:
+        return "hubs";
     }
     return "unknown";
 }
@@ -124,14 +126,24 @@ std::vector<std::string> ShapedLineGenerator::subjectMarkers() {
 
 std::string ShapedLineGenerator::line() {
     std::string line;
-    const std::size_t words = 2 + random_() % 11;
-    for (std::size_t i = 0; i < words; ++i) {
-        if (i > 0)
+    const auto add = [&](std::string_view word) {
+        if (!line.empty())
             line.push_back(' ');
+        line += word;
+    };
+    if (shape_ == MemoryShape::Hubs) {
+        // Each of the eight commonest words in four questions of five.
+        for (std::size_t rank = 0; rank < 8; ++rank)
+            if (random_() % 5 < 4)
+                add(vocabulary_[rank]);
+    }
+    const bool longQuestion = shape_ == MemoryShape::Hubs && random_() % 100 == 0;
+    const std::size_t words = longQuestion ? 200 + random_() % 101 : 2 + random_() % 11;
+    for (std::size_t i = 0; i < words; ++i) {
         if (shape_ == MemoryShape::Unique && random_() % 10 < 8)
-            line += freshWord();
+            add(freshWord());
         else
-            line += zipfWord();
+            add(zipfWord());
     }
     if (random_() % 100 < 30) {
         // Some subjects far more often than others.

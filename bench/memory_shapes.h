@@ -24,6 +24,9 @@ enum class MemoryShape {
     Unique,
     // DialogueGenerator's memory.
     Dialogue,
+    // Hostile to pruning: a few hub words stand in most questions, and one
+    // question in a hundred has 200 to 300 words.
+    Hubs,
 };
 
 const char* shapeName(MemoryShape shape);

@@ -3,15 +3,12 @@
 // and 1M records, and 10M when ILVEA_BENCH_10M=1 is set (it needs several GB and
 // minutes). Each benchmark loads its memory as an activation does, plays one
 // seeded sequence of inputs and reports single-turn percentiles: the first two
-// turns after the load apart (both come right after it, while the index is
-// being built aside), the time from the load to the index being ready, and the
+// turns after the load apart (both come right after it, while the question
+// hashes are made aside), the time from the load to them being ready, and the
 // later ones as p50/p90/p99/max. Up to 1M, some of the turns are also played
 // through the literal reference scoring, which must give the same results, and
 // its times are reported beside. Every turn learns a record as the program does
-// (the input and the reply), so the index takes in one record a turn. The rows
-// ending in /hashes play the same turns through the records' question hashes, as
-// the turns between a load and the index being ready go. A table of all rows is
-// printed at the end.
+// (the input and the reply). A table of all rows is printed at the end.
 
 #include "engine/turn.h"
 #include "knowledge/record_list.h"
@@ -64,7 +61,7 @@ constexpr const char* kHardInputs[] = {"i",
                                        "what is the",
                                        "i you the is a to"};
 constexpr MemoryShape kShapes[] = {MemoryShape::Zipf, MemoryShape::ZipfRepeated,
-                                   MemoryShape::Unique, MemoryShape::Dialogue};
+                                   MemoryShape::Unique, MemoryShape::Dialogue, MemoryShape::Hubs};
 
 // One memory on disk at a time: ten million records of four shapes would not fit
 // comfortably in a temporary directory.
@@ -152,18 +149,13 @@ std::vector<Row>& rows() {
     return all;
 }
 
-// `hashes`: every turn walks the records' question hashes, as turns do while the
-// index is being built after a load (the first turn makes them).
-void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size, bool hashes) {
+void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size) {
     Row row;
-    row.name =
-        std::string(ilvea::bench::shapeName(shape)) + "/" + size.label + (hashes ? "/hashes" : "");
+    row.name = std::string(ilvea::bench::shapeName(shape)) + "/" + size.label;
     for (auto _ : state) {
         const fs::path& dir = memoryFile().directory(shape, size.records);
         const std::size_t residentBefore = ilvea::bench::statusBytes("VmRSS:");
         auto c = std::make_unique<Conversation>();
-        if (hashes)
-            c->scorePlanner.setWalk(ilvea::Planner::Walk::Hashes);
         fs::current_path(dir);
         const auto loadStart = Clock::now();
         ilvea::reloadFromDataFiles(*c);
@@ -211,7 +203,7 @@ void BM_RandomTurns(benchmark::State& state, MemoryShape shape, Size size, bool 
             } else if (turn == 1) {
                 row.second = ms;
                 // The later turns are those after the index is ready.
-                c->scorePlanner.waitForIndex();
+                c->searcher.waitUntilIdle();
                 row.indexReady = msSince(loaded);
             } else
                 times.push_back(ms);
@@ -350,15 +342,13 @@ void registerAll() {
     for (const Size& size : kSizes) {
         if (size.records >= 10'000'000 && !(huge && std::string(huge) == "1"))
             continue;
-        for (const bool hashes : {false, true})
-            for (const MemoryShape shape : kShapes)
-                benchmark::RegisterBenchmark((std::string("random_turns/") +
-                                              ilvea::bench::shapeName(shape) + "/" + size.label +
-                                              (hashes ? "/hashes" : ""))
-                                                 .c_str(),
-                                             BM_RandomTurns, shape, size, hashes)
-                    ->Iterations(1)
-                    ->Unit(benchmark::kMillisecond);
+        for (const MemoryShape shape : kShapes)
+            benchmark::RegisterBenchmark(
+                (std::string("random_turns/") + ilvea::bench::shapeName(shape) + "/" + size.label)
+                    .c_str(),
+                BM_RandomTurns, shape, size)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -393,7 +383,7 @@ int repeatOne(char** argv) {
         std::printf("turn %d: %.1f ms CPU\n", turn + 1, cpuMs() - turnStart);
     }
     const auto buildWait = Clock::now();
-    c.scorePlanner.waitForIndex();
+    c.searcher.waitUntilIdle();
     std::printf("index ready %.1f ms after the second turn\n", msSince(buildWait));
     const struct mallinfo2 heap = mallinfo2();
     std::printf("file %.1f MB; resident %.1f MB at start, +%.1f MB loaded, +%.1f MB indexed, "

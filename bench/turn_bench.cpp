@@ -7,16 +7,13 @@
 // --benchmark_filter='/(10k|100k)/' runs only the small sizes.
 // Trace lines are collected into a vector as a real trace sink would receive
 // them, so their cost is part of every turn.
-// ILVEA_BENCH_WALK=lists or =counts holds the indexed turns to one way of walking
-// the index instead of the automatic choice (for tuning that choice).
 
 #include "engine/turn.h"
 #include "memory_generator.h"
 #include "null_host.h"
 #include "reference/literal_scoring.h"
 #include "reference/score_table.h"
-#include "search/planner.h"
-#include "search/score_index.h"
+#include "search/searcher.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -83,13 +80,7 @@ const fs::path& dataDirectoryFor(std::size_t records) {
 void activate(Conversation& c, const fs::path& dir) {
     fs::current_path(dir);
     ilvea::reloadFromDataFiles(c);
-    c.scoreIndex.sync(c.DATA);
-    if (const char* walk = std::getenv("ILVEA_BENCH_WALK")) {
-        if (std::string(walk) == "lists")
-            c.scorePlanner.setWalk(ilvea::Planner::Walk::RecordLists);
-        else if (std::string(walk) == "counts")
-            c.scorePlanner.setWalk(ilvea::Planner::Walk::WordCounts);
-    }
+    c.searcher.waitUntilIdle();
 }
 
 // One activated conversation at a time; a run goes through the sizes in order.
@@ -161,7 +152,7 @@ void BM_TurnIndexed(benchmark::State& state, std::size_t records, Input input) {
     state.counters["candidates"] = static_cast<double>(c.THERESULTS.size());
 }
 
-// A subject never seen before: the index first finds the records that contain it.
+// A subject never seen before.
 void BM_TurnIndexedNewSubject(benchmark::State& state, std::size_t records, Input input) {
     Conversation& c = loadedConversation(records);
     NullHost host;
@@ -177,7 +168,7 @@ void BM_TurnIndexedNewSubject(benchmark::State& state, std::size_t records, Inpu
     times.report(state);
 }
 
-// The first turn after a load, before any index exists: one pass over the records.
+// The first turn after a load, its question hashes made as the load begins.
 void BM_FirstTurnAfterLoad(benchmark::State& state, std::size_t records, Input input) {
     Conversation c;
     fs::current_path(dataDirectoryFor(records));
@@ -185,15 +176,12 @@ void BM_FirstTurnAfterLoad(benchmark::State& state, std::size_t records, Input i
     NullHost host;
     TurnTimes times;
     for (auto _ : state) {
-        c.scoreIndex = ilvea::ScoreIndex(); // as after a load
-        c.scorePlanner = ilvea::Planner();
+        c.searcher = ilvea::Searcher(); // as after a load
         startState(c);
         host.lines.clear();
         times.time([&] { indexedTurn(c, input.text, host); });
     }
     times.report(state);
-    if (c.scoreIndex.indexedCount() != 0)
-        state.SkipWithError("the first turn built the index");
 }
 
 void BM_TurnLiteral(benchmark::State& state, std::size_t records, Input input) {
@@ -252,7 +240,7 @@ void BM_Activation(benchmark::State& state, std::size_t records) {
         fs::current_path(dir);
         ilvea::reloadFromDataFiles(*c);
         const auto loaded = Clock::now();
-        c->scoreIndex.sync(c->DATA);
+        c->searcher.waitUntilIdle();
         const auto indexed = Clock::now();
         loadSeconds += std::chrono::duration<double>(loaded - start).count();
         indexSeconds += std::chrono::duration<double>(indexed - loaded).count();

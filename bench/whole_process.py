@@ -5,7 +5,7 @@ before the next input is sent. Reports start to greeting, the first two turns,
 p50/p90/p99/max of the later turns and the resident memory against the file.
 
 usage: whole_process.py ILVEA SHAPES_BENCH [--sizes 100000,1000000] [--turns 200]
-                        [--shapes zipf,zipf_x10,unique,dialogue] [--pause 0] [--lf]
+                        [--shapes zipf,zipf_x10,unique,dialogue,hubs] [--pause 0] [--lf]
 The memories and inputs come from SHAPES_BENCH --write, seeded; each run starts
 from a fresh copy. --pause waits that many seconds before each turn, as a user
 typing would (the index is built aside meanwhile). --lf writes the memories with
@@ -75,7 +75,7 @@ def main():
     parser.add_argument("ilvea")
     parser.add_argument("shapes_bench")
     parser.add_argument("--sizes", default="100000,1000000")
-    parser.add_argument("--shapes", default="zipf,zipf_x10,unique,dialogue")
+    parser.add_argument("--shapes", default="zipf,zipf_x10,unique,dialogue,hubs")
     parser.add_argument("--turns", type=int, default=200)
     parser.add_argument("--pause", type=float, default=0.0)
     parser.add_argument("--seed", type=int, default=77)

@@ -11,12 +11,11 @@
 //     line 0: an action byte, then the INPUT;
 //     line 1: the current subject; line 2: a record for learning or editing.
 // Control byte: bits 6 and 7 both set repeat the records up to a few thousand (so
-// that common words get bit tables and the first look at the rarest word's records
-// stops early; slow, so only then), bits 0-2 shrink the loaded range, bits 3-4
-// choose how the records are walked (automatically, along the index's record
-// lists, by counting words, or by scanning every record; with bit 6 set the
-// last is through the records' question hashes instead, with bit 7 alone through
-// them as before their holders are listed). Bit 5 makes a memory of
+// that common words have long lists of holders and the first look at the rarest
+// word's holders stops early; slow, so only then), bits 0-2 shrink the loaded
+// range, bits 3-4 choose how the records are walked (automatically, by scanning
+// every record, through the records' question hashes, or through them as before
+// their holders are listed). Bit 5 makes a memory of
 // a few thousand records shaped like dialogue instead: questions of the given
 // records' words, drawn so that the first words stand in half of them, with
 // subjects and "$v" on some lines and every seventh line a given record; with bits
@@ -28,7 +27,7 @@
 #include "knowledge/seed.h"
 #include "reference/literal_scoring.h"
 #include "reference/score_table.h"
-#include "search/planner.h"
+#include "search/searcher.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -261,13 +260,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         literal.TRACKSUBJECT[k] = lineOf(history, k);
 
     Conversation indexed = literal;
-    constexpr ilvea::Planner::Walk kWalks[] = {
-        ilvea::Planner::Walk::Automatic,  ilvea::Planner::Walk::RecordLists,
-        ilvea::Planner::Walk::WordCounts, ilvea::Planner::Walk::Scan,
-        ilvea::Planner::Walk::Hashes,     ilvea::Planner::Walk::HashesBeforeLists};
-    const unsigned walk = (control >> 3) & 3;
-    const unsigned hashWalk = (control & 0xC0) == 0x80 ? 5 : (control & 0x40) ? 4 : 3;
-    indexed.scorePlanner.setWalk(kWalks[walk == 3 ? hashWalk : walk]);
+    constexpr ilvea::Searcher::Walk kWalks[] = {
+        ilvea::Searcher::Walk::Automatic, ilvea::Searcher::Walk::Scan,
+        ilvea::Searcher::Walk::Hashes, ilvea::Searcher::Walk::HashesBeforeLists};
+    indexed.searcher.setWalk(kWalks[(control >> 3) & 3]);
     ilvea::reference::ScoreTable SCORE;
     for (std::size_t turn = 0; turn + 2 < sections.size() && turn < kMaxTurns; ++turn) {
         const std::vector<std::string_view> lines = split(sections[turn + 2], '\n');

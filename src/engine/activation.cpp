@@ -3,7 +3,6 @@
 #include "knowledge/file_error.h"
 #include "knowledge/replacements.h"
 #include "knowledge/seed.h"
-#include "search/index_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,35 +50,6 @@ void loadReplacementPairs(Conversation& c) {
     }
 }
 
-// The index kept beside memory.txt, when it was made from this very memory.txt,
-// which `data` was read from in `loading`. One made from another file is
-// removed. DATA may also have been read aside, or its index let go: whenever
-// there is no index of it yet, a kept one is looked for.
-std::optional<KeptIndex> keptIndexOf(const RecordList& data, const std::filesystem::path& memory,
-                                     std::chrono::nanoseconds loading) {
-    const std::filesystem::path keptIndex = dataFile(kIndexFile);
-    std::error_code ignored;
-    const std::uint64_t keptBytes = std::filesystem::file_size(keptIndex, ignored);
-    if (ignored)
-        return std::nullopt; // none kept
-    std::optional<IndexStamp> stamp;
-    if (data.isStoredIn(memory))
-        stamp = stampOf(memory, data.size());
-    if (!stamp || !indexFileClaims(keptIndex, *stamp)) {
-        std::filesystem::remove(keptIndex, ignored);
-        return std::nullopt;
-    }
-    // Reading it takes about twice as long a byte as the load took through
-    // memory.txt: it is checked whole, and the commonest words' tables are made.
-    constexpr double kReadingOverLoading = 2.3;
-    const double share = static_cast<double>(keptBytes) /
-                         static_cast<double>(std::max<std::uint64_t>(1, stamp->memory.size));
-    return KeptIndex{keptIndex, *stamp,
-                     std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         loading * (share * kReadingOverLoading)),
-                     loading};
-}
-
 } // namespace
 
 void reloadFromDataFiles(Conversation& c) {
@@ -113,7 +83,6 @@ void reloadFromDataFiles(Conversation& c) {
                 const auto started = std::chrono::steady_clock::now();
                 c.DATA.loadFromFile(memory);
                 loading = std::chrono::steady_clock::now() - started;
-                c.memoryLoading = loading;
             }
         } catch (const std::exception&) {
             c.memoryUnread = true;
@@ -125,50 +94,20 @@ void reloadFromDataFiles(Conversation& c) {
         markLoaded(c);
         c.DATA.saveToFile(memory);
     }
-    // The index is built aside while the first turns scan, or read from the
-    // file it was kept in; the greeting gives it a head start.
-    const std::optional<KeptIndex> kept =
-        c.scoreIndex.isOf(c.DATA) ? std::nullopt : keptIndexOf(c.DATA, memory, c.memoryLoading);
-    c.scorePlanner.prepare(c.scoreIndex, c.DATA, kept);
     // Only a load here delays the greeting: after a read aside the window is
     // showing already, and its thread is not held up.
-    c.scorePlanner.giveIndexAHeadStart(loading, c.DATA.size());
+    c.searcher.prepare(c.DATA, loading);
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }
 
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded,
-                          std::chrono::steady_clock::duration reading) {
-    if (c.DATA.empty() && !c.memoryUnread && loaded.isStoredIn(dataFile(kMemoryFile))) {
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded) {
+    if (c.DATA.empty() && !c.memoryUnread && loaded.isStoredIn(dataFile(kMemoryFile)))
         c.DATA = std::move(loaded);
-        c.memoryLoading = reading;
-    }
 }
 
-void dropScoreIndex(Conversation& c) {
-    c.scorePlanner.dropIndex(c.scoreIndex);
-}
-
-void keepScoreIndex(Conversation& c) {
-    // Below this many lines a build takes about as long as reading the file would.
-    constexpr std::size_t kKeptFrom = 100000;
-    const std::filesystem::path memory = dataFile(kMemoryFile);
-    if (c.memoryUnread || c.DATA.size() < kKeptFrom || !c.DATA.isStoredIn(memory))
-        return;
-    // A build nearly done is worth a short wait: the next start then need not
-    // build it at all.
-    constexpr std::chrono::milliseconds kBuildWorthWaitingFor(1500);
-    const ScoreIndex* index =
-        c.scorePlanner.finishedIndex(c.scoreIndex, c.DATA, kBuildWorthWaitingFor);
-    if (!index)
-        return;
-    const std::optional<IndexStamp> stamp = stampOf(memory, c.DATA.size());
-    if (!stamp)
-        return;
-    // Never the room memory.txt's next lines need: twice its size stays free.
-    constexpr std::uint64_t kLeastFree = 64u << 20;
-    writeIndexFile(*index, *stamp, dataFile(kIndexFile),
-                   std::max<std::uint64_t>(2 * stamp->memory.size, kLeastFree));
+void releaseSearch(Conversation& c) {
+    c.searcher.release();
 }
 
 void saveMemory(Conversation& c, RecordList::Durability durability) {

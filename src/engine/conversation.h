@@ -3,8 +3,7 @@
 // window or the console). Field names are the program's historical ones.
 
 #include "knowledge/record_list.h"
-#include "search/planner.h"
-#include "search/score_index.h"
+#include "search/searcher.h"
 
 #include <array>
 #include <chrono>
@@ -29,13 +28,8 @@ struct Conversation {
     // memory.txt is there but its last load failed: DATA does not hold its lines,
     // so saving DATA over it would lose them.
     bool memoryUnread = false;
-    // How long DATA took to read from memory.txt, wherever it was read: a kept
-    // index is judged by it.
-    std::chrono::steady_clock::duration memoryLoading{};
-    // Derived from DATA; lets a turn score only the records that can win.
-    ScoreIndex scoreIndex;
-    // How a turn goes through DATA: a scan right after a load, then the index.
-    Planner scorePlanner;
+    // Finds the records of DATA a turn can win with.
+    Searcher searcher;
 };
 
 } // namespace ilvea

@@ -1,8 +1,7 @@
 // Scoring: the same trace lines, candidates, best score and subject history as
 // cutting and comparing every record afresh. The first records, which see the
-// history of earlier turns' subjects, are scored here the long way; the planner
-// finds the best of the others (through the index, or right after a load in one
-// pass over the records, which is cheaper than building it).
+// history of earlier turns' subjects, are scored here the long way; the searcher
+// finds the best of the others.
 
 #include "engine/turn.h"
 #include "knowledge/text.h"
@@ -88,9 +87,8 @@ void scoreAndCollect(Conversation& c, std::string& INPUT, TurnHost& host) {
         best.consider(static_cast<std::uint32_t>(record),
                       earlyRecordScore(c.DATA[record], record, history, query));
     // From there on every history slot holds the current subject.
-    c.scorePlanner.score(c.scoreIndex, c.DATA, query,
-                         static_cast<std::uint32_t>(score_rule::kHistorySlots),
-                         static_cast<std::uint32_t>(loaded), best);
+    c.searcher.score(c.DATA, query, static_cast<std::uint32_t>(score_rule::kHistorySlots),
+                     static_cast<std::uint32_t>(loaded), best);
 
     for (const std::uint32_t record : best.records) {
         c.THERESULTS.emplace_back(c.DATA[record]);

@@ -67,7 +67,6 @@ void Session::exit(SessionHost& host, const std::function<void()>& beforeSave) {
     if (beforeSave)
         beforeSave();
     save();
-    keepScoreIndex(conversation_);
 }
 
 std::uint32_t Session::randomBelow(std::uint32_t bound) {

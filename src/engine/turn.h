@@ -21,18 +21,12 @@ void reloadFromDataFiles(Conversation& c);
 // Takes `loaded`, read from memory.txt on another thread, as DATA when DATA was not
 // read from memory.txt yet and the file still holds exactly those lines: the
 // activation that follows then keeps it instead of reading the file again.
-// `reading` is how long reading it took.
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded,
-                          std::chrono::steady_clock::duration reading);
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded);
 
-// While the memory editor has memory.txt, the score index over DATA is let go:
-// the editor's text takes its place in memory, and the next activation builds it
-// again (the editor's Sort or Save would make it useless anyway).
-void dropScoreIndex(Conversation& c);
-// Keeps the score index beside memory.txt for the next start, when it is ready
-// and memory.txt holds exactly the lines it indexes; a memory too small to need
-// it keeps none. Failing to write it does no harm and is not reported.
-void keepScoreIndex(Conversation& c);
+// While the memory editor has memory.txt, the search's index over DATA is let
+// go: the editor's text takes its place in memory, and the next activation makes
+// it again (the editor's Sort or Save would make it useless anyway).
+void releaseSearch(Conversation& c);
 
 // Saves DATA as memory.txt. When another program changed memory.txt meanwhile,
 // its content is kept, the learning is added to it and the data files are then

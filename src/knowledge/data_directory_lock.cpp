@@ -1,5 +1,6 @@
 #include "knowledge/data_directory_lock.h"
 
+#include "knowledge/data_files.h"
 #include "knowledge/file_error.h"
 #include "knowledge/file_io.h"
 
@@ -57,7 +58,8 @@ void removeLeftoverTemporaryFiles(const fs::path& directory) {
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
         const std::string name = entry.path().filename().string();
         std::error_code ignored;
-        if (isTemporarySiblingName(name) && entry.is_regular_file(ignored))
+        if ((isTemporarySiblingName(name) || name == kRetiredIndexFile) &&
+            entry.is_regular_file(ignored))
             fs::remove(entry.path(), ignored);
     }
 }

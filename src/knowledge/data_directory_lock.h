@@ -26,7 +26,8 @@ private:
 };
 
 // Removes the temporary files that an interrupted save of this program left in
-// `directory`. Only safe while holding the directory's lock.
+// `directory`, and the index file earlier versions kept there. Only safe while
+// holding the directory's lock.
 void removeLeftoverTemporaryFiles(const std::filesystem::path& directory);
 
 } // namespace ilvea

@@ -14,7 +14,8 @@ inline constexpr std::string_view kLogFile = "log.txt";
 inline constexpr std::string_view kHelpFile = "help.txt";
 inline constexpr std::string_view kStartupPicture = "ilvea0.jpg";
 // The score index of memory.txt kept between runs; only a cache.
-inline constexpr std::string_view kIndexFile = "memory.index";
+// Where versions before 1.55 kept an index of memory.txt; removed at start.
+inline constexpr std::string_view kRetiredIndexFile = "memory.index";
 
 std::filesystem::path dataDirectory();
 std::filesystem::path dataFile(std::string_view name);

@@ -2,7 +2,7 @@
 
 #include "knowledge/two_halves.h"
 #include "search/record_shape.h"
-#include "search/token_table.h"
+#include "search/word_hash.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,7 +13,7 @@ namespace {
 
 // Lays out `keyed`, (subject key hash, k) pairs in record order, as the part's
 // holders of each subject key hash.
-void listSubjectKeyHolders(QuestionHashes::Part& part, const LargeVector<std::uint64_t>& keyed) {
+void listSubjectKeyHolders(QuestionHashes::Part& part, const std::vector<std::uint64_t>& keyed) {
     part.subjectKeyStarts.assign(QuestionHashes::kSubjectKeyHashes + 1, 0);
     for (const std::uint64_t pair : keyed)
         ++part.subjectKeyStarts[(pair >> 32) + 1];
@@ -52,7 +52,7 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
     // Room for about as many words as generated memories have, per record.
     part.hashes.reserve(records * 8);
     part.recordsWith.assign(std::size_t{1} << 16, 0);
-    LargeVector<std::uint64_t> keyed;
+    std::vector<std::uint64_t> keyed;
     constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
         const std::size_t k = record - first;
@@ -122,7 +122,7 @@ bool listHolders(QuestionHashes::Part& part, const std::atomic<bool>& stop) {
     constexpr std::size_t kHashes = std::size_t{1} << 16;
     constexpr unsigned kBlockBits = QuestionHashes::Part::kBlockBits;
     const std::size_t blocks = (records + QuestionHashes::Part::kBlockRecords - 1) >> kBlockBits;
-    LargeVector<std::uint32_t> next(kHashes * blocks, 0);
+    std::vector<std::uint32_t> next(kHashes * blocks, 0);
     for (std::size_t k = 0; k < records; ++k) {
         const std::size_t block = (k >> kBlockBits) * kHashes;
         for (std::size_t at = part.hashesOf(k); at < part.ends[k]; ++at)
@@ -176,8 +176,8 @@ bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop) {
     if (split)
         for (std::size_t hash = 0; hash < recordsWith_.size(); ++hash)
             recordsWith_[hash] += halves[1].recordsWith[hash];
-    releaseMemory(halves[0].recordsWith);
-    releaseMemory(halves[1].recordsWith);
+    std::vector<std::uint32_t>().swap(halves[0].recordsWith);
+    std::vector<std::uint32_t>().swap(halves[1].recordsWith);
     parts_.push_back(std::move(halves[0]));
     if (split)
         parts_.push_back(std::move(halves[1]));
@@ -192,6 +192,23 @@ bool QuestionHashes::listHolders(const std::atomic<bool>& stop) {
             stopped.store(true, std::memory_order_relaxed);
     });
     return !stopped.load(std::memory_order_relaxed);
+}
+
+void QuestionHashes::extend(RecordSpan lines) {
+    if (lines.size() <= size_)
+        return;
+    const std::atomic<bool> never{false};
+    Part part;
+    hashRange(part, lines, size_, lines.size(), never);
+    if (recordsWith_.empty())
+        recordsWith_ = std::move(part.recordsWith);
+    else
+        for (std::size_t hash = 0; hash < recordsWith_.size(); ++hash)
+            recordsWith_[hash] += part.recordsWith[hash];
+    std::vector<std::uint32_t>().swap(part.recordsWith);
+    ilvea::listHolders(part, never);
+    parts_.push_back(std::move(part));
+    size_ = lines.size();
 }
 
 } // namespace ilvea

@@ -1,16 +1,14 @@
 #pragma once
-// A light index of the records, made in a fraction of the score index's time so
-// that the turns after a load need not scan while the score index is built.
+// The search's index of the records, made in a fraction of a scan's time.
 //
 // It holds, per record, a 16-bit hash of each distinct word of its question
-// text, its question length (one byte, as the score index has it) and whether
+// text, its question length (one byte) and whether
 // its line holds "$v" or ".sbj". From these a walk bounds each record's score
 // from above without reading the line, and scores on the line only the records
 // whose bound reaches the best score so far: the results of a scan, at a
 // fraction of its cost.
 
 #include "knowledge/record_list.h"
-#include "search/large_vector.h"
 
 #include <atomic>
 #include <cstddef>
@@ -41,6 +39,9 @@ public:
     // walks that follow rare words. Only the lists are written, so the hashes
     // can be walked meanwhile. False once `stop` is set, the lists then unfit.
     bool listHolders(const std::atomic<bool>& stop);
+    // Hashes the records of `lines` beyond those hashed, as a part of their own
+    // with its holders listed.
+    void extend(RecordSpan lines);
 
     // How many records, from the first on, are hashed.
     std::size_t size() const { return size_; }
@@ -54,25 +55,25 @@ public:
         std::size_t first = 0;
         std::size_t end = 0;
         // Record k's hashes are hashes[ends[k - 1], ends[k]) (from 0 for the first).
-        LargeVector<std::uint16_t> hashes;
-        LargeVector<std::uint32_t> ends;
-        LargeVector<std::uint8_t> lengthCodes;
-        LargeVector<std::uint8_t> flags;
+        std::vector<std::uint16_t> hashes;
+        std::vector<std::uint32_t> ends;
+        std::vector<std::uint8_t> lengthCodes;
+        std::vector<std::uint8_t> flags;
         // The records (k) with a flag, those with kHasMarker, and those whose
         // line is to be read.
-        LargeVector<std::uint32_t> flagged;
-        LargeVector<std::uint32_t> marked;
+        std::vector<std::uint32_t> flagged;
+        std::vector<std::uint32_t> marked;
         std::vector<std::uint32_t> readTheLine;
         // The records (k, ascending) holding a subject key of hash h are
         // subjectKeyHolders[subjectKeyStarts[h], subjectKeyStarts[h + 1]).
         std::vector<std::uint32_t> subjectKeyStarts;
-        LargeVector<std::uint32_t> subjectKeyHolders;
+        std::vector<std::uint32_t> subjectKeyHolders;
         // Per hash, how many of the part's records hold a word of it.
         std::vector<std::uint32_t> recordsWith;
         // The records (k, ascending) of length code c are
         // byLength[lengthStarts[c], lengthStarts[c + 1]).
         std::vector<std::uint32_t> lengthStarts;
-        LargeVector<std::uint32_t> byLength;
+        std::vector<std::uint32_t> byLength;
         // Once listed (listHolders), the records holding each hash, so that a
         // walk after a rare word's records need not pass over every record's
         // hashes. The records are grouped in blocks of kBlockRecords and kept as
@@ -81,8 +82,8 @@ public:
         static constexpr unsigned kBlockBits = 16;
         static constexpr std::size_t kBlockRecords = std::size_t{1} << kBlockBits;
         std::size_t blocks = 0;
-        LargeVector<std::uint32_t> holderStarts;
-        LargeVector<std::uint16_t> holders;
+        std::vector<std::uint32_t> holderStarts;
+        std::vector<std::uint16_t> holders;
 
         std::size_t hashesOf(std::size_t k) const { return k == 0 ? 0 : ends[k - 1]; }
         // How many of the part's records hold hash `hash`.

@@ -2,7 +2,7 @@
 // What scoring needs to know of a record line, found on the line itself rather
 // than on a copy padded with a space on each side.
 
-#include "search/token_table.h"
+#include "search/word_hash.h"
 
 #include <algorithm>
 #include <bit>

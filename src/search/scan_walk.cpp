@@ -5,7 +5,7 @@
 #include "search/question_hashes.h"
 #include "search/record_shape.h"
 #include "search/score_rule.h"
-#include "search/token_table.h"
+#include "search/word_hash.h"
 
 #include <algorithm>
 #include <array>

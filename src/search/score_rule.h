@@ -43,4 +43,10 @@ constexpr std::int32_t lengthPenalty(std::size_t inputLength, std::uint32_t ques
     return (d > kLengthTolerance || d < -kLengthTolerance) ? kLengthPenalty : 0;
 }
 
+// One byte either way is allowed, and no length is too far to be penalised.
+static_assert(lengthPenalty(16, 15) == 0 && lengthPenalty(16, 16) == 0 &&
+              lengthPenalty(16, 17) == 0);
+static_assert(lengthPenalty(16, 14) == kLengthPenalty && lengthPenalty(16, 18) == kLengthPenalty);
+static_assert(lengthPenalty(0, 4000000000u) == kLengthPenalty);
+
 } // namespace ilvea::score_rule

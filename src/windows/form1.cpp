@@ -275,7 +275,7 @@ void TForm1::runEnterTurn() {
 
 void TForm1::MenuItem4Click() {
     saveMemory();
-    dropScoreIndex(conversation);
+    releaseSearch(conversation);
     Timer2->setEnabled(false);
     Timer4->setEnabled(false);
     showSideWindow(Form2.get());
@@ -430,9 +430,7 @@ bool TForm1::readMemoryAside() {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     memoryReader_ = std::thread([this, memory] {
         try {
-            const auto started = std::chrono::steady_clock::now();
             memoryRead_.loadFromFile(memory);
-            memoryReading_ = std::chrono::steady_clock::now() - started;
         } catch (const std::exception&) {
             // The activation reads it again and reports what fails.
             memoryRead_ = RecordList();
@@ -445,7 +443,7 @@ bool TForm1::readMemoryAside() {
 
 void TForm1::memoryReadAside() {
     memoryReader_.join();
-    adoptMemoryReadAside(conversation, std::move(memoryRead_), memoryReading_);
+    adoptMemoryReadAside(conversation, std::move(memoryRead_));
     memoryRead_ = RecordList();
     readingMemory_ = false;
     menuBar()->setEnabled(true);
@@ -509,7 +507,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
                           static_cast<QWidget*>(Form4.get())})
         if (side)
             side->hide();
-    keepScoreIndex(conversation);
     event->accept();
     environment_.exitProgram(0);
 }

@@ -157,7 +157,6 @@ private:
     bool readingMemory_ = false;
     bool memoryReadTried_ = false;
     RecordList memoryRead_;
-    std::chrono::steady_clock::duration memoryReading_{};
     std::thread memoryReader_;
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };

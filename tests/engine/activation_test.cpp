@@ -222,57 +222,5 @@ TEST(Activation, MemorySavedByDataIsNotReadAgain) {
     EXPECT_EQ(c.DATA.toVector(), Lines{"edited ~ elsewhere"});
 }
 
-// A large memory keeps its score index beside memory.txt at exit; the next start
-// reads it instead of building one, as long as memory.txt is still the very file
-// it was made from. A stale or damaged one is removed, and the index is built.
-TEST(Activation, AKeptScoreIndexIsUsedOnlyForTheFileItWasMadeFrom) {
-    test::TempDataDir dir;
-    std::string memory;
-    for (int k = 0; k < 100500; ++k)
-        memory += "how are you number " + std::to_string(k % 977) + " ~ fine " + std::to_string(k) +
-                  "\r\n";
-    dir.write("memory.txt", memory);
-    const auto start = [] {
-        auto c = std::make_unique<Conversation>();
-        reloadFromDataFiles(*c);
-        c->scorePlanner.waitForIndex();
-        return c;
-    };
-
-    std::unique_ptr<Conversation> first = start();
-    keepScoreIndex(*first);
-    ASSERT_TRUE(dir.exists("memory.index"));
-    const std::string kept = dir.read("memory.index");
-
-    // Read at the next start, and kept again after learning.
-    std::unique_ptr<Conversation> second = start();
-    EXPECT_TRUE(dir.exists("memory.index"));
-    second->DATA.append("how old are you ~ learnt");
-    saveMemory(*second);
-    keepScoreIndex(*second);
-    EXPECT_NE(dir.read("memory.index"), kept);
-
-    // Damaged: found out while it is read, removed, and the index built.
-    std::string damaged = dir.read("memory.index");
-    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 1);
-    dir.write("memory.index", damaged);
-    std::unique_ptr<Conversation> third = start();
-    EXPECT_FALSE(dir.exists("memory.index"));
-    EXPECT_EQ(third->DATA.size(), 100501u);
-
-    // Stale: memory.txt was written by someone else since.
-    keepScoreIndex(*third);
-    ASSERT_TRUE(dir.exists("memory.index"));
-    dir.write("memory.txt", memory);
-    std::unique_ptr<Conversation> fourth = start();
-    EXPECT_FALSE(dir.exists("memory.index"));
-
-    // A small memory keeps none.
-    dir.write("memory.txt", "hello ~ hi\r\n");
-    std::unique_ptr<Conversation> small = start();
-    keepScoreIndex(*small);
-    EXPECT_FALSE(dir.exists("memory.index"));
-}
-
 } // namespace
 } // namespace ilvea

@@ -5,7 +5,7 @@
 #include "engine/turn.h"
 #include "knowledge/seed.h"
 #include "reference/literal_scoring.h"
-#include "search/planner.h"
+#include "search/searcher.h"
 #include "support/recording_host.h"
 
 #include <algorithm>
@@ -19,25 +19,21 @@
 namespace ilvea {
 
 // Walks by name, in test names and in failure messages.
-static std::string nameOf(Planner::Walk walk) {
+static std::string nameOf(Searcher::Walk walk) {
     switch (walk) {
-    case Planner::Walk::Automatic:
+    case Searcher::Walk::Automatic:
         return "Automatic";
-    case Planner::Walk::RecordLists:
-        return "RecordLists";
-    case Planner::Walk::WordCounts:
-        return "WordCounts";
-    case Planner::Walk::Scan:
+    case Searcher::Walk::Scan:
         return "Scan";
-    case Planner::Walk::Hashes:
+    case Searcher::Walk::Hashes:
         return "Hashes";
-    case Planner::Walk::HashesBeforeLists:
+    case Searcher::Walk::HashesBeforeLists:
         return "HashesBeforeLists";
     }
     return "Unknown";
 }
 
-static void PrintTo(Planner::Walk walk, std::ostream* out) {
+static void PrintTo(Searcher::Walk walk, std::ostream* out) {
     *out << nameOf(walk);
 }
 
@@ -133,16 +129,15 @@ Conversation randomMemory(RandomCases& random, std::vector<std::string>& lines, 
 }
 
 // Every way of walking the index must give the same; Automatic is what the program uses.
-class ScoringDifferential : public testing::TestWithParam<Planner::Walk> {};
+class ScoringDifferential : public testing::TestWithParam<Searcher::Walk> {};
 
-std::string walkName(const testing::TestParamInfo<Planner::Walk>& info) {
+std::string walkName(const testing::TestParamInfo<Searcher::Walk>& info) {
     return nameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
-                         testing::Values(Planner::Walk::Automatic, Planner::Walk::RecordLists,
-                                         Planner::Walk::WordCounts, Planner::Walk::Scan,
-                                         Planner::Walk::Hashes, Planner::Walk::HashesBeforeLists),
+                         testing::Values(Searcher::Walk::Automatic, Searcher::Walk::Scan,
+                                         Searcher::Walk::Hashes, Searcher::Walk::HashesBeforeLists),
                          walkName);
 
 TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
@@ -153,7 +148,7 @@ TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {
         for (auto& slot : literal.TRACKSUBJECT)
             slot = kSubjects[random.below(kSubjects.size())];
         Conversation indexed = literal;
-        indexed.scorePlanner.setWalk(GetParam());
+        indexed.searcher.setWalk(GetParam());
         reference::ScoreTable SCORE;
 
         for (int turn = 0; turn < 12; ++turn) {
@@ -226,14 +221,14 @@ void compareLearningTurns(RandomCases& random, std::vector<std::string>& lines,
     }
 }
 
-// Big enough that common words get their per-record bit tables, the pruning has
-// long lists to skip through, and word counting goes over several runs of records.
+// Big enough that common words have long lists of holders and the pruning
+// skips through them over several blocks of records.
 TEST_P(ScoringDifferential, LargeMemoryWithCommonWords) {
     RandomCases random(2024);
     std::vector<std::string> lines;
     Conversation literal = randomMemory(random, lines, 70000);
     Conversation indexed = literal;
-    indexed.scorePlanner.setWalk(GetParam());
+    indexed.searcher.setWalk(GetParam());
     compareLearningTurns(random, lines, literal, indexed, 40);
 }
 
@@ -317,7 +312,7 @@ private:
 
 // Turns over a Zipf memory, with the subject changing as replies would change
 // it; `repeat` writes every line that many times in a row.
-void compareZipfTurns(Planner::Walk walk, unsigned seed, std::size_t records, std::size_t repeat,
+void compareZipfTurns(Searcher::Walk walk, unsigned seed, std::size_t records, std::size_t repeat,
                       int turns) {
     ZipfMemory random(seed);
     std::vector<std::string> lines;
@@ -329,7 +324,7 @@ void compareZipfTurns(Planner::Walk walk, unsigned seed, std::size_t records, st
     }
     literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
     Conversation indexed = literal;
-    indexed.scorePlanner.setWalk(walk);
+    indexed.searcher.setWalk(walk);
     reference::ScoreTable SCORE;
     for (int turn = 0; turn < turns; ++turn) {
         const std::string subject = kSubjects[random.below(kSubjects.size())];
@@ -362,14 +357,51 @@ TEST_P(ScoringDifferential, SmallZipfMemories) {
         compareZipfTurns(GetParam(), seed, 50 + seed % 7 * 40, 1 + seed % 3 * 4, 8);
 }
 
-// A memory large enough that the index is built by two threads in two halves,
-// which must join into the same lists one thread would build.
-TEST(ScoringDifferentialBuild, IndexBuiltInTwoHalvesScoresLikeTheLiteralScan) {
+// A memory large enough that its question hashes are made by two threads in
+// two halves, which must give the same results one thread would.
+TEST(ScoringDifferentialBuild, HashesMadeInTwoHalvesScoreLikeTheLiteralScan) {
     RandomCases random(77);
     std::vector<std::string> lines;
     Conversation literal = randomMemory(random, lines, 130000);
     Conversation indexed = literal;
     compareLearningTurns(random, lines, literal, indexed, 8);
+}
+
+// Many records learnt after the hashes were made: scanned at first, then hashed
+// as parts of their own, which must score as the first ones do.
+TEST_P(ScoringDifferential, RecordsLearntInBulkAfterTheHashing) {
+    ZipfMemory random(21);
+    std::vector<std::string> lines;
+    Conversation literal;
+    const auto learn = [&](std::size_t records) {
+        for (std::size_t i = 0; i < records; ++i) {
+            lines.push_back(random.record());
+            literal.DATA.append(lines.back());
+        }
+        literal.NUMOFLINES = static_cast<std::int32_t>(literal.DATA.size()) - 1;
+    };
+    learn(12000);
+    Conversation indexed = literal;
+    indexed.searcher.setWalk(GetParam());
+    reference::ScoreTable SCORE;
+    for (const std::size_t more :
+         {std::size_t{0}, std::size_t{9000}, std::size_t{20000}, std::size_t{17000}}) {
+        const std::size_t before = literal.DATA.size();
+        learn(more);
+        for (std::size_t i = before; i < literal.DATA.size(); ++i)
+            indexed.DATA.append(literal.DATA[i]);
+        indexed.NUMOFLINES = literal.NUMOFLINES;
+        for (int turn = 0; turn < 4; ++turn) {
+            const std::string subject = kSubjects[random.below(kSubjects.size())];
+            literal.SUBJECTS = indexed.SUBJECTS = subject;
+            const std::string INPUT = random.input(lines);
+            expectSameScoring(literal, SCORE, indexed, INPUT,
+                              "records " + std::to_string(literal.DATA.size()) + " input '" +
+                                  INPUT + "' subject '" + subject + "'");
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    }
 }
 
 } // namespace

@@ -33,10 +33,10 @@ TEST(DataDirectoryLock, OneHolderAtATimeAndTheLockEndsWithItsHolder) {
 TEST(DataDirectoryLock, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
     test::TempDataDir dir;
     const std::vector<std::string> leftovers = {".memory.txt.saving-4242-0",
-                                                ".ilvea3.jpg.saving-1-17"};
+                                                ".ilvea3.jpg.saving-1-17", "memory.index"};
     const std::vector<std::string> kept = {
-        ".memory.txt.saving-x-1", ".saving-1-2",    "memory.txt.saving-1-2",
-        ".memory.txt.saving-12",  ".notes.saving-", "memory.txt",
+        ".memory.txt.saving-x-1", ".saving-1-2", "memory.txt.saving-1-2", ".memory.txt.saving-12",
+        ".notes.saving-",         "memory.txt",  "memory.index.txt",
     };
     for (const std::string& name : leftovers)
         dir.write(name, "half a memory");

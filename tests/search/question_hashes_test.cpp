@@ -5,12 +5,11 @@
 // long questions, lines with too many words, subjects found anywhere).
 
 #include "knowledge/record_list.h"
-#include "search/index_build.h"
-#include "search/planner.h"
+#include "search/hashes_build.h"
 #include "search/question_hashes.h"
 #include "search/scan_walk.h"
-#include "search/score_index.h"
 #include "search/score_rule.h"
+#include "search/searcher.h"
 
 #include <atomic>
 #include <cstdint>
@@ -89,13 +88,12 @@ struct Case {
     std::size_t inputLength;
 };
 
-BestRecords scoreWith(Planner::Walk walk, const RecordList& data, const Query& query,
+BestRecords scoreWith(Searcher::Walk walk, const RecordList& data, const Query& query,
                       std::uint32_t first, std::uint32_t end) {
-    ScoreIndex unused;
-    Planner planner;
-    planner.setWalk(walk);
+    Searcher searcher;
+    searcher.setWalk(walk);
     BestRecords best;
-    planner.score(unused, data, query, first, end, best);
+    searcher.score(data, query, first, end, best);
     return best;
 }
 
@@ -144,7 +142,7 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
                  {n / 2 - 3, n / 2 + 20050},
                  {40020, 40025},
                  {n / 2 + 65530, n / 2 + 2 * 65536 + 7}}) {
-            const BestRecords scanned = scoreWith(Planner::Walk::Scan, data, query, first, end);
+            const BestRecords scanned = scoreWith(Searcher::Walk::Scan, data, query, first, end);
             for (const bool listed : {false, true}) {
                 BestRecords hashed;
                 scoring::scoreThroughHashes(data, hashes, listed, query, first, end, hashed);
@@ -164,42 +162,68 @@ TEST(QuestionHashes, RecordsLearntAfterTheHashesAreScanned) {
     Query query;
     query.words.push_back({"apple", score_rule::kPointsPerWord});
     query.inputLength = 7;
-    ScoreIndex unused;
-    Planner planner;
-    planner.setWalk(Planner::Walk::Hashes);
+    Searcher searcher;
+    searcher.setWalk(Searcher::Walk::Hashes);
     BestRecords before;
-    planner.score(unused, data, query, 0, static_cast<std::uint32_t>(data.size()), before);
+    searcher.score(data, query, 0, static_cast<std::uint32_t>(data.size()), before);
     data.append("apple ~ learnt");
     data.append(collider + " ~ learnt too");
     BestRecords after;
     const auto n = static_cast<std::uint32_t>(data.size());
-    planner.score(unused, data, query, 0, n, after);
-    const BestRecords scanned = scoreWith(Planner::Walk::Scan, data, query, 0, n);
+    searcher.score(data, query, 0, n, after);
+    const BestRecords scanned = scoreWith(Searcher::Walk::Scan, data, query, 0, n);
     EXPECT_EQ(after.best, scanned.best);
     EXPECT_EQ(after.records, scanned.records);
     EXPECT_EQ(after.records.back(), n - 2);
 }
 
-// A build of a large memory makes the hashes first, and a turn may wait for
-// them; a small memory's build makes none, so nothing waits.
-TEST(QuestionHashes, ABuildMakesThemFirstForALargeMemoryOnly) {
+// The build goes Making, Listing, Ready; the hashes are offered from Listing
+// on, and only for the content they are of.
+TEST(QuestionHashes, ABuildOffersThemOnceMadeAndOnlyForItsContent) {
     const RecordList large = trickyMemory(sameHashAs("apple"));
-    IndexBuild build;
+    HashesBuild build;
+    EXPECT_EQ(build.phase(), HashesBuild::Phase::Idle);
     ASSERT_TRUE(build.start(large));
-    const QuestionHashes* hashes = build.waitForHashes(large);
+    build.waitWhileBusy(false);
+    const HashesBuild::Phase made = build.phase();
+    EXPECT_TRUE(made == HashesBuild::Phase::Listing || made == HashesBuild::Phase::Ready);
+    const QuestionHashes* hashes = build.hashes(large);
     ASSERT_NE(hashes, nullptr);
     EXPECT_EQ(hashes->size(), large.size());
-    // Later turns also wait for the holders' lists.
-    EXPECT_EQ(build.waitForHashes(large), hashes);
-    EXPECT_TRUE(build.hashHoldersListed());
+    build.waitWhileBusy(true);
+    EXPECT_EQ(build.phase(), HashesBuild::Phase::Ready);
+    EXPECT_EQ(build.readyHashes(large), hashes);
     const RecordList copy = large; // another content
     EXPECT_EQ(build.hashes(copy), nullptr);
+    EXPECT_EQ(build.readyHashes(copy), nullptr);
+}
 
-    RecordList small;
-    small.append("apple ~ one");
-    IndexBuild smallBuild;
-    ASSERT_TRUE(smallBuild.start(small));
-    EXPECT_EQ(smallBuild.waitForHashes(small), nullptr);
+// Extended over the records learnt since, the hashes walk as if made at once.
+TEST(QuestionHashes, ExtendedTheyWalkAsIfMadeAtOnce) {
+    const std::string collider = sameHashAs("apple");
+    RecordList data = trickyMemory(collider);
+    const std::atomic<bool> never{false};
+    QuestionHashes hashes;
+    ASSERT_TRUE(hashes.build(data.span(), never));
+    ASSERT_TRUE(hashes.listHolders(never));
+    for (int k = 0; k < 70000; ++k)
+        data.append((k % 3 ? "pear words " : "apple plum ") + std::to_string(k % 101) + " ~ x");
+    data.append("apple " + collider + " s=bio.sbj ~ $v learnt last");
+    hashes.extend(data.span());
+    EXPECT_EQ(hashes.size(), data.size());
+    const auto n = static_cast<std::uint32_t>(data.size());
+    for (const char* subject : {"", "s=bio.sbj"}) {
+        Query query;
+        query.words = {{"apple", score_rule::kPointsPerWord},
+                       {collider, score_rule::kPointsPerWord}};
+        query.subject = subject;
+        query.inputLength = 12;
+        const BestRecords scanned = scoreWith(Searcher::Walk::Scan, data, query, 0, n);
+        BestRecords hashed;
+        scoring::scoreThroughHashes(data, hashes, true, query, 0, n, hashed);
+        EXPECT_EQ(hashed.best, scanned.best) << subject;
+        EXPECT_EQ(hashed.records, scanned.records) << subject;
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // the bytes.
 
 #include "search/record_shape.h"
-#include "search/token_table.h"
+#include "search/word_hash.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

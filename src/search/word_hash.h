@@ -1,17 +1,11 @@
 #pragma once
-// A fast hash of short byte strings, and a table that gives each distinct one a
-// dense id: interning millions of them costs a hash and a probe each, not an
-// allocation.
-
-#include "search/large_vector.h"
-#include "search/token_slots.h"
+// A fast hash of short byte strings: question words are hashed by the million
+// on every build of the question hashes and every scan.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace ilvea {
 
@@ -72,52 +66,5 @@ inline std::uint64_t hashToken(std::string_view token) {
     }
     return fold(kB ^ n, fold(a ^ kB, b ^ seed ^ kA));
 }
-
-// Interns tokens kept in an arena of its own.
-class TokenTable {
-public:
-    static constexpr std::uint32_t kMissing = TokenSlots::kMissing;
-
-    std::uint32_t find(std::string_view token) const {
-        return slots_.find(hashToken(token),
-                           [&](std::uint32_t id) { return this->token(id) == token; });
-    }
-    // The id of `token`, a new one when it was not there yet.
-    std::uint32_t intern(std::string_view token) { return intern(token, hashToken(token)); }
-    // The same with the token's hashToken() already computed.
-    std::uint32_t intern(std::string_view token, std::uint64_t hash);
-
-    void prefetch(std::uint64_t hash) const { slots_.prefetch(hash); }
-
-    std::size_t size() const { return starts_.size() - 1; }
-    std::string_view token(std::uint32_t id) const {
-        return std::string_view(arena_.data() + starts_[id], starts_[id + 1] - starts_[id]);
-    }
-    // Room for `more` tokens of `moreBytes` bytes in all, so that adding them
-    // neither copies the tokens nor places the slots again on the way.
-    void reserveMore(std::size_t more, std::size_t moreBytes);
-    std::size_t bytes() const { return arena_.size(); }
-    void clear();
-
-    // Calls `part(vector)` for each of the table's parts in a fixed order: how the
-    // index file writes and reads them.
-    template <typename Part> void forEachPart(Part&& part) {
-        slots_.forEachPart(part);
-        part(arena_);
-        part(starts_);
-    }
-    template <typename Part> void forEachPart(Part&& part) const {
-        slots_.forEachPart(part);
-        part(arena_);
-        part(starts_);
-    }
-    // Whether parts read from a file make a table that can be used safely.
-    bool isSound() const;
-
-private:
-    TokenSlots slots_;
-    LargeVector<char> arena_;
-    LargeVector<std::uint32_t> starts_{0};
-};
 
 } // namespace ilvea

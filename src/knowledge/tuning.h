@@ -1,0 +1,33 @@
+#pragma once
+// The thresholds that were tuned by measurement, in one place. Each says why it
+// is there and which benchmark measures it again; their figures belong to the
+// benchmarks' output, not here.
+
+#include <chrono>
+#include <cstddef>
+
+namespace ilvea::tuning {
+
+// Below this many records a memory is scanned on every turn: a scan is then
+// cheaper than starting a thread to hash it. (bench: ilvea_bench_turn, small shapes)
+inline constexpr std::size_t kHashedFrom = 8192;
+
+// Records learnt since the hashes were made are scanned by every turn; this many
+// are hashed too, as a part of their own (each part costs a fixed table).
+// (bench: ilvea_bench_turn, learning sessions)
+inline constexpr std::size_t kRehashedTail = 16384;
+
+// Room made after a load for the learning of many turns, so that an append need
+// not wait for the build reading the lines. (bench: ilvea_bench_store)
+inline constexpr std::size_t kRoomLines = 4096;
+inline constexpr std::size_t kRoomBytes = std::size_t{1} << 20;
+
+// How long the greeting may wait for the hashes after a load: at least this
+// long after the load began, never later than base + per record, capped.
+// (bench: whole_process.py, greeting figures at 1M and 10M)
+inline constexpr std::chrono::milliseconds kShortestHeadStart{200};
+inline constexpr std::chrono::milliseconds kLatestGreetingBase{155};
+inline constexpr double kLatestGreetingNanosPerRecord = 95;
+inline constexpr std::chrono::milliseconds kLatestGreeting{1100};
+
+} // namespace ilvea::tuning

@@ -1,0 +1,60 @@
+#pragma once
+// The door to the search: finds the records of a memory that score best
+// against a query, the same records and score as scoring every one of them
+// afresh, in milliseconds at millions of records. It owns whatever index and
+// background work that takes.
+
+#include "search/best_records.h"
+#include "search/query.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace ilvea {
+
+class RecordList;
+
+class Searcher {
+public:
+    // How a turn goes through the records. Automatic is the program's; the
+    // others let tests hold every way to the same results. Scan reads every
+    // line; Hashes walks question hashes the searcher makes in the turn, with
+    // their holders' lists, HashesBeforeLists without them (as turns do while
+    // the lists are being made).
+    enum class Walk { Automatic, Scan, Hashes, HashesBeforeLists };
+
+    Searcher();
+    ~Searcher();
+    Searcher(Searcher&&) noexcept;
+    Searcher& operator=(Searcher&&) noexcept;
+    // A copy walks as the original does, and makes its own index when asked.
+    Searcher(const Searcher& other);
+    Searcher& operator=(const Searcher& other);
+
+    void setWalk(Walk walk);
+
+    // Right after `records` were loaded or replaced (their load took
+    // `loading`, zero when they were not read now): starts the index's making
+    // aside, and gives it a head start of a fraction of a second, which the
+    // greeting that follows a load hides.
+    void prepare(RecordList& records, std::chrono::nanoseconds loading);
+
+    // Scores the records [first, end) against `query` into `best`, each of them
+    // seeing the query's subject in every history slot.
+    void score(const RecordList& records, const Query& query, std::uint32_t first,
+               std::uint32_t end, BestRecords& best);
+
+    // Lets go of the index and its background work, giving their memory back
+    // to the system; the next prepare() or turn makes it again.
+    void release();
+
+    // Waits for the background work, if any. For tests and benchmarks.
+    void waitUntilIdle();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace ilvea
