@@ -10,7 +10,11 @@
 // its times are reported beside. Every turn learns a record as the program does
 // (the input and the reply). A table of all rows is printed at the end.
 
-#include "engine/turn.h"
+#include "engine/activation.h"
+#include "engine/compose_reply.h"
+#include "engine/normalise_input.h"
+#include "engine/picture_request.h"
+#include "engine/scoring.h"
 #include "knowledge/record_list.h"
 #include "knowledge/text.h"
 #include "memory_generator.h"

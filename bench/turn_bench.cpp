@@ -8,7 +8,11 @@
 // Trace lines are collected into a vector as a real trace sink would receive
 // them, so their cost is part of every turn.
 
-#include "engine/turn.h"
+#include "engine/activation.h"
+#include "engine/compose_reply.h"
+#include "engine/normalise_input.h"
+#include "engine/picture_request.h"
+#include "engine/scoring.h"
 #include "memory_generator.h"
 #include "null_host.h"
 #include "reference/literal_scoring.h"

@@ -23,7 +23,8 @@
 // Action byte: bit 0 normalises the INPUT like the input box; bits 1-3 choose what
 // happens after the turn (learn, re-seed, reload the same or an edited memory).
 
-#include "engine/turn.h"
+#include "engine/normalise_input.h"
+#include "engine/scoring.h"
 #include "knowledge/seed.h"
 #include "reference/literal_scoring.h"
 #include "reference/score_table.h"

@@ -1,6 +1,6 @@
-#include "engine/turn.h"
+#include "engine/activation.h"
+
 #include "knowledge/data_files.h"
-#include "knowledge/file_error.h"
 #include "knowledge/replacements.h"
 #include "knowledge/seed.h"
 
@@ -108,15 +108,6 @@ void adoptMemoryReadAside(Conversation& c, RecordList&& loaded) {
 
 void releaseSearch(Conversation& c) {
     c.searcher.release();
-}
-
-void saveMemory(Conversation& c, RecordList::Durability durability) {
-    const std::filesystem::path memory = dataFile(kMemoryFile);
-    if (c.memoryUnread)
-        throw FileError(memory, "Not saved, so that the lines it holds are kept: the memory "
-                                "could not be read when it was last loaded");
-    if (c.DATA.saveToFile(memory, durability) == RecordList::SaveOutcome::Merged)
-        reloadFromDataFiles(c);
 }
 
 } // namespace ilvea

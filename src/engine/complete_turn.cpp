@@ -1,5 +1,7 @@
+#include "engine/complete_turn.h"
+
 #include "engine/replacement_pairs.h"
-#include "engine/turn.h"
+#include "engine/save_memory.h"
 #include "knowledge/data_files.h"
 #include "knowledge/file_error.h"
 #include "knowledge/text.h"

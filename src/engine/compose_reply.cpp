@@ -1,5 +1,6 @@
+#include "engine/compose_reply.h"
+
 #include "engine/show_conversation_picture.h"
-#include "engine/turn.h"
 #include "engine/unicode_case.h"
 #include "knowledge/record_cut.h"
 #include "knowledge/text.h"

@@ -1,4 +1,4 @@
-#include "engine/turn.h"
+#include "engine/greeting.h"
 
 namespace ilvea {
 

@@ -1,5 +1,6 @@
+#include "engine/normalise_input.h"
+
 #include "engine/replacement_pairs.h"
-#include "engine/turn.h"
 #include "knowledge/text.h"
 
 namespace ilvea {

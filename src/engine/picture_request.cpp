@@ -1,5 +1,6 @@
+#include "engine/picture_request.h"
+
 #include "engine/show_conversation_picture.h"
-#include "engine/turn.h"
 #include "knowledge/text.h"
 
 #include <array>

@@ -1,4 +1,5 @@
-#include "engine/turn.h"
+#include "engine/random_message.h"
+
 #include "engine/unicode_case.h"
 #include "knowledge/record_cut.h"
 #include "knowledge/text.h"

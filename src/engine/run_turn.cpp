@@ -1,4 +1,12 @@
-#include "engine/turn.h"
+#include "engine/run_turn.h"
+
+#include "engine/compose_reply.h"
+#include "engine/normalise_input.h"
+#include "engine/picture_request.h"
+#include "engine/scoring.h"
+
+#include <string>
+#include <utility>
 
 namespace ilvea {
 

@@ -3,7 +3,8 @@
 // history of earlier turns' subjects, are scored here the long way; the searcher
 // finds the best of the others.
 
-#include "engine/turn.h"
+#include "engine/scoring.h"
+
 #include "knowledge/text.h"
 #include "search/best_records.h"
 #include "search/query.h"

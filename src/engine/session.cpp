@@ -1,5 +1,9 @@
 #include "engine/session.h"
 
+#include "engine/activation.h"
+#include "engine/greeting.h"
+#include "engine/run_turn.h"
+#include "engine/save_memory.h"
 #include "knowledge/data_files.h"
 
 #include <chrono>

@@ -4,7 +4,8 @@
 // the random source every draw of the session comes from. The front ends add
 // only what is theirs (widgets and timers, or standard input and output).
 
-#include "engine/turn.h"
+#include "engine/complete_turn.h"
+#include "engine/conversation.h"
 #include "engine/turn_host.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "windows/form1.h"
 
-#include "engine/turn.h"
+#include "engine/activation.h"
+#include "engine/random_message.h"
 #include "knowledge/data_files.h"
 #include "knowledge/seed.h"
 #include "speech/speaker.h"

@@ -1,4 +1,5 @@
-#include "engine/turn.h"
+#include "engine/activation.h"
+#include "engine/save_memory.h"
 #include "knowledge/file_error.h"
 #include "knowledge/seed.h"
 #include "knowledge/write_failure.h"

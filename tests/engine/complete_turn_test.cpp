@@ -1,4 +1,5 @@
-#include "engine/turn.h"
+#include "engine/complete_turn.h"
+#include "engine/run_turn.h"
 #include "loaded_conversation.h"
 #include "support/recording_host.h"
 #include "support/temp_data_dir.h"

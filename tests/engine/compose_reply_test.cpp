@@ -1,4 +1,4 @@
-#include "engine/turn.h"
+#include "engine/compose_reply.h"
 #include "support/recording_host.h"
 #include "support/temp_data_dir.h"
 

@@ -1,4 +1,4 @@
-#include "engine/turn.h"
+#include "engine/normalise_input.h"
 #include "loaded_conversation.h"
 #include "reference/score_table.h"
 

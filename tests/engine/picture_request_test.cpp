@@ -1,4 +1,6 @@
-#include "engine/turn.h"
+#include "engine/normalise_input.h"
+#include "engine/picture_request.h"
+#include "engine/run_turn.h"
 #include "loaded_conversation.h"
 #include "support/recording_host.h"
 #include "support/temp_data_dir.h"

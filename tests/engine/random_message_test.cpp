@@ -1,4 +1,4 @@
-#include "engine/turn.h"
+#include "engine/random_message.h"
 #include "knowledge/seed.h"
 #include "loaded_conversation.h"
 #include "support/recording_host.h"

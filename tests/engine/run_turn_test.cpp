@@ -1,5 +1,5 @@
 #include "engine/replacement_pairs.h"
-#include "engine/turn.h"
+#include "engine/run_turn.h"
 #include "knowledge/seed.h"
 #include "loaded_conversation.h"
 #include "support/recording_host.h"

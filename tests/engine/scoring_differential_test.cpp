@@ -2,7 +2,7 @@
 // the same trace lines, candidates in the same order, and the same subject
 // history, over many random memories, inputs and multi-turn runs.
 
-#include "engine/turn.h"
+#include "engine/scoring.h"
 #include "knowledge/seed.h"
 #include "reference/literal_scoring.h"
 #include "search/searcher.h"

@@ -1,4 +1,5 @@
-#include "engine/turn.h"
+#include "engine/normalise_input.h"
+#include "engine/scoring.h"
 #include "loaded_conversation.h"
 #include "reference/literal_scoring.h"
 #include "support/recording_host.h"

@@ -1,0 +1,24 @@
+#pragma once
+// The main window's activation: reading the data files into the conversation,
+// and handing the search's memory back while the memory editor holds the file.
+
+#include "engine/conversation.h"
+
+namespace ilvea {
+
+// The main window's activation, data part: rebuilds DATA and the replacement
+// lists from the data files, clears SUBJECTS, seeds memory.txt when missing,
+// sets NUMOFLINES. Throws FileError; what the completed steps did stays.
+void reloadFromDataFiles(Conversation& c);
+
+// Takes `loaded`, read from memory.txt on another thread, as DATA when DATA was not
+// read from memory.txt yet and the file still holds exactly those lines: the
+// activation that follows then keeps it instead of reading the file again.
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded);
+
+// While the memory editor has memory.txt, the search's index over DATA is let
+// go: the editor's text takes its place in memory, and the next activation makes
+// it again (the editor's Sort or Save would make it useless anyway).
+void releaseSearch(Conversation& c);
+
+} // namespace ilvea

@@ -1,0 +1,20 @@
+#include "engine/save_memory.h"
+
+#include "engine/activation.h"
+#include "knowledge/data_files.h"
+#include "knowledge/file_error.h"
+
+#include <filesystem>
+
+namespace ilvea {
+
+void saveMemory(Conversation& c, RecordList::Durability durability) {
+    const std::filesystem::path memory = dataFile(kMemoryFile);
+    if (c.memoryUnread)
+        throw FileError(memory, "Not saved, so that the lines it holds are kept: the memory "
+                                "could not be read when it was last loaded");
+    if (c.DATA.saveToFile(memory, durability) == RecordList::SaveOutcome::Merged)
+        reloadFromDataFiles(c);
+}
+
+} // namespace ilvea
