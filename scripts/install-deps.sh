@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox wmctrl imagemagick
   desktop-file-utils lintian dpkg-dev file
+  python3
   dbus-x11 dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libatk-adaptor
 )
 missing=()
