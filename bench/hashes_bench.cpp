@@ -1,8 +1,7 @@
 // The question hashes of a whole memory, which the first turn after the load of
-// a large memory waits for, and the listing of their holders after them, on
-// each memory shape at 1M records (10M with ILVEA_BENCH_10M=1). Both run on the
-// two halves of the records at once, as after a load; each iteration makes them
-// afresh from the loaded records.
+// a large memory waits for, on each memory shape at 1M records (10M with
+// ILVEA_BENCH_10M=1). They are made on the two halves of the records at once,
+// as after a load; each iteration makes them afresh from the loaded records.
 
 #include "knowledge/record_list.h"
 #include "memory_generator.h"
@@ -56,21 +55,6 @@ void BM_MakeHashes(benchmark::State& state, MemoryShape shape, std::size_t recor
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ListHolders(benchmark::State& state, MemoryShape shape, std::size_t records) {
-    const ilvea::RecordList& data = memory(shape, records);
-    const std::atomic<bool> never{false};
-    for (auto _ : state) {
-        state.PauseTiming();
-        ilvea::QuestionHashes hashes;
-        hashes.build(data.span(), never);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(hashes.listHolders(never));
-        state.PauseTiming();
-        hashes = ilvea::QuestionHashes();
-        state.ResumeTiming();
-    }
-}
-
 void registerAll() {
     const char* huge = std::getenv("ILVEA_BENCH_10M");
     const bool tenMillion = huge && std::string(huge) == "1";
@@ -81,10 +65,6 @@ void registerAll() {
         for (const MemoryShape shape : kShapes) {
             const std::string at = std::string("/") + ilvea::bench::shapeName(shape) + "/" + size;
             benchmark::RegisterBenchmark(("make_hashes" + at).c_str(), BM_MakeHashes, shape,
-                                         records)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("list_holders" + at).c_str(), BM_ListHolders, shape,
                                          records)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

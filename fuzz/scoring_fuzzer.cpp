@@ -10,13 +10,13 @@
 //   every further section is one turn, split on '\n':
 //     line 0: an action byte, then the INPUT;
 //     line 1: the current subject; line 2: a record for learning or editing.
-// Control byte: bits 6 and 7 both set repeat the records up to a few thousand (so
-// that common words have long lists of holders and the first look at the rarest
-// word's holders stops early; slow, so only then), bits 0-2 shrink the loaded
-// range, bits 3-4 choose how the records are walked (automatically, by scanning
-// every record, through the records' question hashes, or through them as before
-// their holders are listed). Bit 5 makes a memory of
-// a few thousand records shaped like dialogue instead: questions of the given
+// Control byte: bits 6 and 7 both set repeat the records up to several hundred
+// (so that common words have long lists of holders, the walk adds them up
+// rather than merging them, and MaxScore leaves them out; larger memories, of
+// several blocks and parts, are the differential tests' part), bits 0-2 shrink the loaded
+// range, bits 3-4 choose how the records are walked (through the records'
+// question hashes, by scanning every record, or automatically). Bit 5 makes a memory of
+// several hundred records shaped like dialogue instead: questions of the given
 // records' words, drawn so that the first words stand in half of them, with
 // subjects and "$v" on some lines and every seventh line a given record; with bits
 // 6 and 7 also set, every line of it stands ten times in a row.
@@ -43,7 +43,7 @@ namespace {
 using ilvea::Conversation;
 
 constexpr std::size_t kMaxRecords = 64;
-constexpr std::size_t kRepeatedRecords = 2600;
+constexpr std::size_t kRepeatedRecords = 900;
 constexpr std::size_t kMaxTurns = 8;
 
 class TraceHost : public ilvea::TurnHost {
@@ -261,9 +261,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         literal.TRACKSUBJECT[k] = lineOf(history, k);
 
     Conversation indexed = literal;
+    // The automatic walk scans a memory this small: it is the other two here.
     constexpr ilvea::Searcher::Walk kWalks[] = {
-        ilvea::Searcher::Walk::Automatic, ilvea::Searcher::Walk::Scan,
-        ilvea::Searcher::Walk::Hashes, ilvea::Searcher::Walk::HashesBeforeLists};
+        ilvea::Searcher::Walk::Hashes, ilvea::Searcher::Walk::Scan, ilvea::Searcher::Walk::Hashes,
+        ilvea::Searcher::Walk::Automatic};
     indexed.searcher.setWalk(kWalks[(control >> 3) & 3]);
     ilvea::reference::ScoreTable SCORE;
     for (std::size_t turn = 0; turn + 2 < sections.size() && turn < kMaxTurns; ++turn) {

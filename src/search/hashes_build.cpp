@@ -33,12 +33,7 @@ bool HashesBuild::start(const RecordList& data) {
 
 void HashesBuild::work(Run& run, RecordSpan lines) {
     try {
-        if (!run.hashes.build(lines, run.stop)) {
-            run.enter(Phase::Failed);
-            return;
-        }
-        run.enter(Phase::Listing);
-        run.enter(run.hashes.listHolders(run.stop) ? Phase::Ready : Phase::Failed);
+        run.enter(run.hashes.build(lines, run.stop) ? Phase::Ready : Phase::Failed);
     } catch (const std::bad_alloc&) {
         // Turns scan instead; a new content tries again.
         run.enter(Phase::Failed);
@@ -50,25 +45,15 @@ bool HashesBuild::isOf(const RecordList& data) const {
            !run_->stop.load(std::memory_order_relaxed);
 }
 
-void HashesBuild::waitWhileBusy(bool listing, std::chrono::nanoseconds longest) {
+void HashesBuild::waitWhileMaking(std::chrono::nanoseconds longest) {
     if (!run_)
         return;
-    const auto done = [&] {
-        const Phase now = run_->phase.load(std::memory_order_acquire);
-        return now == Phase::Ready || now == Phase::Failed || (!listing && now == Phase::Listing);
-    };
+    const auto done = [&] { return run_->phase.load(std::memory_order_acquire) != Phase::Making; };
     std::unique_lock<std::mutex> lock(run_->mutex);
     if (longest == std::chrono::nanoseconds::max())
         run_->changed.wait(lock, done);
     else
         run_->changed.wait_for(lock, longest, done);
-}
-
-const QuestionHashes* HashesBuild::hashes(const RecordList& data) const {
-    if (!isOf(data))
-        return nullptr;
-    const Phase now = phase();
-    return now == Phase::Listing || now == Phase::Ready ? &run_->hashes : nullptr;
 }
 
 QuestionHashes* HashesBuild::readyHashes(const RecordList& data) {

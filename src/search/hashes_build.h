@@ -5,22 +5,19 @@
 //
 // The phases of one build, and who may touch what in each:
 //
-//        start()              made                 listed
-//   Idle ───────► Making ───────────► Listing ───────────► Ready
-//                   │                    │
-//                   └────── stopped, ────┴───────────────► Failed
-//                           no memory
+//        start()              made
+//   Idle ───────► Making ───────────► Ready
+//                   │
+//                   └──── stopped, no memory ───► Failed
 //
 // 1. Making: only the build's thread touches the hashes. A turn waits for them:
 //    a scan beside them would share the processor with them and take about
 //    as long as they do.
-// 2. Listing: the hashes are done and read-only; turns walk them. The thread
-//    writes only the holders' lists, which no turn reads before Ready.
-// 3. Ready: the thread has ended. The hashes belong to the owner's thread, which
-//    may extend them over the records learnt since.
-// 4. Failed: the content is gone, or memory ran out. Turns scan; a new content
+// 2. Ready: the thread has ended. The hashes belong to the owner's thread, which
+//    walks them and may extend them over the records learnt since.
+// 3. Failed: the content is gone, or memory ran out. Turns scan; a new content
 //    starts again from Idle.
-// 5. The thread reads the lines the memory held at start() through a
+// 4. The thread reads the lines the memory held at start() through a
 //    RecordSpan; the memory may grow meanwhile, appends writing only after
 //    them. Whatever would move or free those lines first calls the memory's
 //    storage guard, which stops the thread (content replaced) or waits for it
@@ -42,7 +39,7 @@ class RecordList;
 
 class HashesBuild {
 public:
-    enum class Phase { Idle, Making, Listing, Ready, Failed };
+    enum class Phase { Idle, Making, Ready, Failed };
 
     HashesBuild() = default;
     ~HashesBuild() { abandon(); }
@@ -55,14 +52,10 @@ public:
     // Whether the build (in any phase but Idle) is of `data`'s content.
     bool isOf(const RecordList& data) const;
     Phase phase() const { return run_ ? run_->phase.load(std::memory_order_acquire) : Phase::Idle; }
-    // Waits while the build is Making (and, with `listing`, also while it is
-    // Listing), at most `longest`.
-    void waitWhileBusy(bool listing,
-                       std::chrono::nanoseconds longest = std::chrono::nanoseconds::max());
-    // The hashes of `data`'s content from Listing on, else null. They may lack
-    // the records learnt since the build started.
-    const QuestionHashes* hashes(const RecordList& data) const;
-    // The hashes once Ready, for the owner's thread to extend.
+    // Waits while the build is Making, at most `longest`.
+    void waitWhileMaking(std::chrono::nanoseconds longest = std::chrono::nanoseconds::max());
+    // The hashes of `data`'s content once Ready, else null. They may lack the
+    // records learnt since the build started; the owner may extend them.
     QuestionHashes* readyHashes(const RecordList& data);
     // Stops the build and lets its hashes go.
     void abandon();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ilvea {
@@ -21,5 +22,11 @@ struct Query {
     std::string subject;
     std::size_t inputLength = 0;
 };
+
+// The query of the padded input INPUT (ending in a space) with `subject`: its
+// words as the byte-by-byte scan finds them (a word ends at a space, is
+// trimmed, and counts once per occurrence; words that trim to nothing are
+// skipped).
+Query queryOf(std::string_view INPUT, std::string subject);
 
 } // namespace ilvea

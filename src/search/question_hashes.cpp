@@ -2,6 +2,7 @@
 
 #include "knowledge/two_halves.h"
 #include "search/record_shape.h"
+#include "search/score_rule.h"
 #include "search/word_hash.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 // Lays out `keyed`, (subject key hash, k) pairs in record order, as the part's
 // holders of each subject key hash.
 void listSubjectKeyHolders(QuestionHashes::Part& part, const std::vector<std::uint64_t>& keyed) {
-    part.subjectKeyStarts.assign(QuestionHashes::kSubjectKeyHashes + 1, 0);
+    part.subjectKeyStarts.assign((std::size_t{1} << kSubjectKeyHashBits) + 1, 0);
     for (const std::uint64_t pair : keyed)
         ++part.subjectKeyStarts[(pair >> 32) + 1];
     for (std::size_t h = 1; h < part.subjectKeyStarts.size(); ++h)
@@ -26,33 +27,71 @@ void listSubjectKeyHolders(QuestionHashes::Part& part, const std::vector<std::ui
         part.subjectKeyHolders[nextOfKey[pair >> 32]++] = static_cast<std::uint32_t>(pair);
 }
 
-// Groups the part's records by their length code, in record order within each.
-void groupByLength(QuestionHashes::Part& part) {
-    const std::size_t records = part.end - part.first;
-    part.lengthStarts.assign(QuestionHashes::kLongQuestion + 2, 0);
-    for (const std::uint8_t code : part.lengthCodes)
-        ++part.lengthStarts[code + 1u];
-    for (std::size_t code = 1; code < part.lengthStarts.size(); ++code)
-        part.lengthStarts[code] += part.lengthStarts[code - 1];
-    part.byLength.resize(records);
-    std::vector<std::uint32_t> nextOfLength(part.lengthStarts.begin(), part.lengthStarts.end() - 1);
-    for (std::size_t k = 0; k < records; ++k)
-        part.byLength[nextOfLength[part.lengthCodes[k]]++] = static_cast<std::uint32_t>(k);
+// The records of one block as they are hashed, before they go into its lists.
+struct BlockInProgress {
+    std::vector<std::uint16_t> hashes; // each record's distinct hashes, one after another
+    std::vector<std::uint32_t> ends;   // where each record's hashes end
+    std::vector<std::uint32_t> counts; // per hash, how many records hold it
+
+    // Lays the block out as its holders' lists, in record order within each.
+    QuestionHashes::Block laidOut() {
+        QuestionHashes::Block block;
+        block.starts.resize(QuestionHashes::kHashes + 1);
+        std::uint32_t start = 0;
+        for (std::size_t hash = 0; hash < QuestionHashes::kHashes; ++hash) {
+            block.starts[hash] = start;
+            start += std::exchange(counts[hash], start);
+        }
+        block.starts.back() = start;
+        block.holders.resize(start);
+        std::uint32_t from = 0;
+        for (std::size_t place = 0; place < ends.size(); ++place) {
+            for (std::uint32_t at = from; at < ends[place]; ++at)
+                block.holders[counts[hashes[at]]++] = static_cast<std::uint16_t>(place);
+            from = ends[place];
+        }
+        hashes.clear();
+        ends.clear();
+        counts.assign(QuestionHashes::kHashes, 0);
+        return block;
+    }
+};
+
+// Leaves each hash of `words` once. Most questions have a few words, compared
+// each with each; a long one's are sorted.
+void distinctOnly(std::vector<std::uint16_t>& words) {
+    constexpr std::size_t kCompared = 16;
+    if (words.size() > kCompared) {
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        return;
+    }
+    std::size_t kept = 0;
+    for (const std::uint16_t hash : words)
+        if (std::find(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(kept), hash) ==
+            words.begin() + static_cast<std::ptrdiff_t>(kept))
+            words[kept++] = hash;
+    words.resize(kept);
 }
 
-// Hashes the records [first, end) into `part`; false once `stop` is set.
-bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, std::size_t end,
+// Hashes the records [first, end) into `part`, adding to `recordsWith`; false
+// once `stop` is set.
+bool hashRange(QuestionHashes::Part& part, std::vector<std::uint32_t>& recordsWith,
+               RecordSpan lines, std::size_t first, std::size_t end,
                const std::atomic<bool>& stop) {
     part.first = first;
     part.end = end;
     const std::size_t records = end - first;
-    part.ends.reserve(records);
     part.lengthCodes.reserve(records);
     part.flags.reserve(records);
-    // Room for about as many words as generated memories have, per record.
-    part.hashes.reserve(records * 8);
-    part.recordsWith.assign(std::size_t{1} << 16, 0);
+    part.lengthCounts.assign(std::size_t{ScoreRule::kLongQuestion} + 1, 0);
+    part.blocks.reserve((records + QuestionHashes::kBlockRecords - 1) >>
+                        QuestionHashes::kBlockBits);
+    recordsWith.assign(QuestionHashes::kHashes, 0);
+    BlockInProgress block;
+    block.counts.assign(QuestionHashes::kHashes, 0);
     std::vector<std::uint64_t> keyed;
+    std::vector<std::uint16_t> words;
     constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
         const std::size_t k = record - first;
@@ -61,39 +100,39 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
         const std::string_view line = lines.at(record);
         const LineShape shape = shapeOf(line);
         const std::size_t length = shape.questionLength;
-        part.lengthCodes.push_back(static_cast<std::uint8_t>(
-            std::min<std::size_t>(length, QuestionHashes::kLongQuestion)));
-        // Gathered on the side first: a line of too many words keeps none.
-        std::uint16_t words[QuestionHashes::kMostWords];
-        std::size_t count = 0;
-        bool tooMany = false;
+        const auto code =
+            static_cast<std::uint8_t>(std::min<std::size_t>(length, ScoreRule::kLongQuestion));
+        part.lengthCodes.push_back(code);
+        ++part.lengthCounts[code];
+        // Gathered on the side first: a line of too many words keeps none. A
+        // word the question holds twice counts once, and so does its hash.
+        words.clear();
         forEachQuestionWord(line, length, [&](std::string_view word) {
-            const std::uint16_t hash = QuestionHashes::hashOf(word);
-            // A word the question holds twice counts once, and so does its hash.
-            for (std::size_t at = 0; at < count; ++at)
-                if (words[at] == hash)
-                    return;
-            if (count == QuestionHashes::kMostWords)
-                tooMany = true;
-            else
-                words[count++] = hash;
+            words.push_back(QuestionHashes::hashOf(word));
         });
-        if (tooMany)
+        distinctOnly(words);
+        const std::size_t count = std::min(words.size(), QuestionHashes::kMostWords);
+        if (words.size() > QuestionHashes::kMostWords) {
             part.readTheLine.push_back(static_cast<std::uint32_t>(k));
-        else
-            part.hashes.insert(part.hashes.end(), words, words + count);
+        } else {
+            block.hashes.insert(block.hashes.end(), words.begin(), words.end());
+            for (const std::uint16_t hash : words)
+                ++block.counts[hash];
+        }
         for (std::size_t at = 0; at < count; ++at)
-            ++part.recordsWith[words[at]];
-        part.ends.push_back(static_cast<std::uint32_t>(part.hashes.size()));
+            ++recordsWith[words[at]];
+        block.ends.push_back(static_cast<std::uint32_t>(block.hashes.size()));
+        if (block.ends.size() == QuestionHashes::kBlockRecords)
+            part.blocks.push_back(block.laidOut());
         std::uint8_t flags = 0;
         if (shape.hasMarker) {
-            flags |= QuestionHashes::kHasMarker;
+            flags |= ScoreRule::kMayHoldMarker;
             part.marked.push_back(static_cast<std::uint32_t>(k));
         }
         const std::size_t keysBefore = keyed.size();
         for (std::size_t sbj = shape.firstSubjectEnding; sbj != std::string_view::npos;
              sbj = findSubjectEnding(line, sbj)) {
-            flags |= QuestionHashes::kHasSubjectEnding;
+            flags |= ScoreRule::kHoldsSubjectEnding;
             const std::string_view key = subjectKeyOf(line, sbj);
             if (key.empty())
                 continue;
@@ -108,55 +147,29 @@ bool hashRange(QuestionHashes::Part& part, RecordSpan lines, std::size_t first, 
         if (flags != 0)
             part.flagged.push_back(static_cast<std::uint32_t>(k));
     }
+    if (!block.ends.empty())
+        part.blocks.push_back(block.laidOut());
     listSubjectKeyHolders(part, keyed);
-    groupByLength(part);
     return true;
 }
 
-// Lists the holders of each hash of `part`; false once `stop` is set.
-bool listHolders(QuestionHashes::Part& part, const std::atomic<bool>& stop) {
-    const std::size_t records = part.end - part.first;
-    // The holders of each hash, block after block: a count per (block, hash),
-    // then each record's hashes put in place, in record order. Counted block
-    // by block, so that the counts in use stay in the cache.
-    constexpr std::size_t kHashes = std::size_t{1} << 16;
-    constexpr unsigned kBlockBits = QuestionHashes::Part::kBlockBits;
-    const std::size_t blocks = (records + QuestionHashes::Part::kBlockRecords - 1) >> kBlockBits;
-    std::vector<std::uint32_t> next(kHashes * blocks, 0);
-    for (std::size_t k = 0; k < records; ++k) {
-        const std::size_t block = (k >> kBlockBits) * kHashes;
-        for (std::size_t at = part.hashesOf(k); at < part.ends[k]; ++at)
-            ++next[block + part.hashes[at]];
+void addTo(std::vector<std::uint32_t>& total, std::vector<std::uint32_t>&& more) {
+    if (total.empty()) {
+        total = std::move(more);
+        return;
     }
-    part.blocks = blocks;
-    part.holderStarts.resize(kHashes * blocks + 1);
-    std::uint32_t start = 0;
-    for (std::size_t hash = 0; hash < kHashes; ++hash)
-        for (std::size_t block = 0; block < blocks; ++block) {
-            part.holderStarts[hash * blocks + block] = start;
-            start += std::exchange(next[block * kHashes + hash], start);
-        }
-    part.holderStarts.back() = start;
-    if (stop.load(std::memory_order_relaxed))
-        return false;
-    part.holders.resize(part.hashes.size());
-    for (std::size_t k = 0; k < records; ++k) {
-        const std::size_t block = (k >> kBlockBits) * kHashes;
-        for (std::size_t at = part.hashesOf(k); at < part.ends[k]; ++at)
-            part.holders[next[block + part.hashes[at]]++] = static_cast<std::uint16_t>(k);
-    }
-    return true;
+    for (std::size_t hash = 0; hash < total.size(); ++hash)
+        total[hash] += more[hash];
 }
 
 } // namespace
 
 std::uint16_t QuestionHashes::hashOf(std::string_view word) {
-    return static_cast<std::uint16_t>(hashToken(word) >> 48);
+    return questionWordHash(word);
 }
 
 std::uint16_t QuestionHashes::subjectKeyHashOf(std::string_view key) {
-    static_assert(kSubjectKeyHashes == std::size_t{1} << 12);
-    return static_cast<std::uint16_t>(hashToken(key) >> (64 - 12));
+    return subjectKeyHash(key);
 }
 
 bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop) {
@@ -164,34 +177,23 @@ bool QuestionHashes::build(RecordSpan lines, const std::atomic<bool>& stop) {
     size_ = 0;
     recordsWith_.clear();
     Part halves[2];
+    std::vector<std::uint32_t> recordsWith[2];
     std::atomic<bool> stopped{false};
     const bool split =
         inTwoHalves(0, lines.size(), [&](std::size_t from, std::size_t to, std::size_t half) {
-            if (!hashRange(halves[half], lines, from, to, stop))
+            if (!hashRange(halves[half], recordsWith[half], lines, from, to, stop))
                 stopped.store(true, std::memory_order_relaxed);
         });
     if (stopped.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed))
         return false;
-    recordsWith_ = std::move(halves[0].recordsWith);
-    if (split)
-        for (std::size_t hash = 0; hash < recordsWith_.size(); ++hash)
-            recordsWith_[hash] += halves[1].recordsWith[hash];
-    std::vector<std::uint32_t>().swap(halves[0].recordsWith);
-    std::vector<std::uint32_t>().swap(halves[1].recordsWith);
+    addTo(recordsWith_, std::move(recordsWith[0]));
     parts_.push_back(std::move(halves[0]));
-    if (split)
+    if (split) {
+        addTo(recordsWith_, std::move(recordsWith[1]));
         parts_.push_back(std::move(halves[1]));
+    }
     size_ = lines.size();
     return true;
-}
-
-bool QuestionHashes::listHolders(const std::atomic<bool>& stop) {
-    std::atomic<bool> stopped{false};
-    inTwoHalves(0, size_, [&](std::size_t, std::size_t, std::size_t half) {
-        if (half < parts_.size() && !ilvea::listHolders(parts_[half], stop))
-            stopped.store(true, std::memory_order_relaxed);
-    });
-    return !stopped.load(std::memory_order_relaxed);
 }
 
 void QuestionHashes::extend(RecordSpan lines) {
@@ -199,14 +201,9 @@ void QuestionHashes::extend(RecordSpan lines) {
         return;
     const std::atomic<bool> never{false};
     Part part;
-    hashRange(part, lines, size_, lines.size(), never);
-    if (recordsWith_.empty())
-        recordsWith_ = std::move(part.recordsWith);
-    else
-        for (std::size_t hash = 0; hash < recordsWith_.size(); ++hash)
-            recordsWith_[hash] += part.recordsWith[hash];
-    std::vector<std::uint32_t>().swap(part.recordsWith);
-    ilvea::listHolders(part, never);
+    std::vector<std::uint32_t> recordsWith;
+    hashRange(part, recordsWith, lines, size_, lines.size(), never);
+    addTo(recordsWith_, std::move(recordsWith));
     parts_.push_back(std::move(part));
     size_ = lines.size();
 }

@@ -2,9 +2,11 @@
 
 #include "knowledge/record_list.h"
 #include "knowledge/tuning.h"
+#include "search/hash_walk.h"
 #include "search/hashes_build.h"
 #include "search/question_hashes.h"
-#include "search/scan_walk.h"
+#include "search/scan.h"
+#include "search/score_rule.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,46 +24,30 @@ struct Searcher::Impl {
     // A Hashes walk's own question hashes, and the content they are of.
     QuestionHashes ownHashes;
     std::optional<std::uint64_t> ownHashesOf;
-    // Automatic turns have asked for the hashes of the current content before.
-    bool hashedTurnBefore = false;
-
-    bool walksOwnHashes() const { return walk == Walk::Hashes || walk == Walk::HashesBeforeLists; }
-
     const QuestionHashes& hashesMadeNow(const RecordList& data) {
         if (ownHashesOf != data.generation()) {
             const std::atomic<bool> never{false};
             ownHashes.build(data.span(), never);
-            ownHashes.listHolders(never);
             ownHashesOf = data.generation();
         }
         return ownHashes;
     }
 
-    // The hashes an automatic turn walks, with whether their holders are
-    // listed; null when it scans.
-    const QuestionHashes* automaticHashes(const RecordList& data, bool& listed) {
+    // The hashes an automatic turn walks; null when it scans.
+    QuestionHashes* automaticHashes(const RecordList& data) {
         if (data.size() < tuning::kHashedFrom)
             return nullptr;
-        if (!build.isOf(data)) {
-            hashedTurnBefore = false;
-            if (!build.start(data))
-                return nullptr;
-        }
-        // The first turn takes the hashes as soon as they are there; later ones
-        // also wait for their holders' lists, which take a fraction of the
-        // hashes' time: a walk beside the listing shares the processor with it
-        // and passes over every record's hashes.
-        build.waitWhileBusy(std::exchange(hashedTurnBefore, true));
-        if (QuestionHashes* ready = build.readyHashes(data)) {
-            // Records learnt since the hashes were made are scanned, until there
-            // are enough of them to be hashed too.
-            if (data.size() - ready->size() >= tuning::kRehashedTail)
-                ready->extend(data.span());
-            listed = true;
-            return ready;
-        }
-        listed = false;
-        return build.hashes(data);
+        if (!build.isOf(data) && !build.start(data))
+            return nullptr;
+        // A scan meanwhile would share the processor with the making, and
+        // take about as long.
+        build.waitWhileMaking();
+        QuestionHashes* ready = build.readyHashes(data);
+        // Records learnt since the hashes were made are scanned, until there
+        // are enough of them to be hashed too.
+        if (ready && data.size() - ready->size() >= tuning::kRehashedTail)
+            ready->extend(data.span());
+        return ready;
     }
 };
 
@@ -90,7 +76,6 @@ void Searcher::prepare(RecordList& records, std::chrono::nanoseconds loading) {
         return;
     // Appends that find no room would have to wait for the build.
     records.reserveMore(tuning::kRoomLines, tuning::kRoomBytes);
-    impl_->hashedTurnBefore = false;
     if (!impl_->build.start(records) || loading.count() == 0)
         return;
     // The greeting waits for the hashes twice as long as the load took, so that
@@ -105,24 +90,39 @@ void Searcher::prepare(RecordList& records, std::chrono::nanoseconds loading) {
         tuning::kLatestGreetingBase +
             nanoseconds(static_cast<std::int64_t>(tuning::kLatestGreetingNanosPerRecord *
                                                   static_cast<double>(records.size()))));
-    impl_->build.waitWhileBusy(true, std::min(twiceTheLoad, latest - loading));
+    impl_->build.waitWhileMaking(std::min(twiceTheLoad, latest - loading));
 }
 
-void Searcher::score(const RecordList& data, const Query& query, std::uint32_t first,
+BestRecords Searcher::scoreTurn(const RecordList& records, const Query& query,
+                                const std::array<std::string, 6>& history, std::size_t end) {
+    const ScoreRule rule(query);
+    BestRecords best;
+    const std::size_t early = std::min(end, score_rule::kHistorySlots);
+    for (std::size_t record = 0; record < early; ++record)
+        best.consider(static_cast<std::uint32_t>(record),
+                      rule.earlyScore(records[record], record, history));
+    // From there on every history slot holds the current subject.
+    scoreWith(records, rule, static_cast<std::uint32_t>(score_rule::kHistorySlots),
+              static_cast<std::uint32_t>(end), best);
+    return best;
+}
+
+void Searcher::score(const RecordList& records, const Query& query, std::uint32_t first,
                      std::uint32_t end, BestRecords& best) {
+    scoreWith(records, ScoreRule(query), first, end, best);
+}
+
+void Searcher::scoreWith(const RecordList& data, const ScoreRule& rule, std::uint32_t first,
+                         std::uint32_t end, BestRecords& best) {
     Impl& s = *impl_;
-    bool listed = true;
-    const QuestionHashes* hashes = nullptr;
-    if (s.walksOwnHashes()) {
-        hashes = &s.hashesMadeNow(data);
-        listed = s.walk == Walk::Hashes;
-    } else if (s.walk == Walk::Automatic) {
-        hashes = s.automaticHashes(data, listed);
-    }
+    // Decided on every turn, even one with no records to score: what the next
+    // turn does depends on it.
+    const QuestionHashes* hashes = s.walk == Walk::Hashes      ? &s.hashesMadeNow(data)
+                                   : s.walk == Walk::Automatic ? s.automaticHashes(data)
+                                                               : nullptr;
     // The lines still read from the file's pages are copied aside once the
-    // build is over, and between turns: beside either, both would take twice as long.
-    const HashesBuild::Phase phase = s.build.phase();
-    if (phase != HashesBuild::Phase::Making && phase != HashesBuild::Phase::Listing)
+    // hashes are made, and between turns: beside either, both would take twice as long.
+    if (s.build.phase() != HashesBuild::Phase::Making)
         data.copyFilePagesSoon();
     struct HeldCopying {
         const RecordList& data;
@@ -136,9 +136,9 @@ void Searcher::score(const RecordList& data, const Query& query, std::uint32_t f
     if (end <= first)
         return;
     if (hashes)
-        scoring::scoreThroughHashes(data, *hashes, listed, query, first, end, best);
+        scoreThroughHashes(data, *hashes, rule, first, end, best);
     else
-        scoring::scoreByScanning(data, query, first, end, best);
+        scoreByScanning(data, rule, first, end, best);
 }
 
 void Searcher::release() {
@@ -152,7 +152,7 @@ void Searcher::release() {
 }
 
 void Searcher::waitUntilIdle() {
-    impl_->build.waitWhileBusy(true);
+    impl_->build.waitWhileMaking();
 }
 
 } // namespace ilvea

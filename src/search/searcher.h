@@ -7,22 +7,24 @@
 #include "search/best_records.h"
 #include "search/query.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ilvea {
 
 class RecordList;
+class ScoreRule;
 
 class Searcher {
 public:
     // How a turn goes through the records. Automatic is the program's; the
     // others let tests hold every way to the same results. Scan reads every
-    // line; Hashes walks question hashes the searcher makes in the turn, with
-    // their holders' lists, HashesBeforeLists without them (as turns do while
-    // the lists are being made).
-    enum class Walk { Automatic, Scan, Hashes, HashesBeforeLists };
+    // line; Hashes walks question hashes the searcher makes in the turn.
+    enum class Walk { Automatic, Scan, Hashes };
 
     Searcher();
     ~Searcher();
@@ -40,6 +42,12 @@ public:
     // greeting that follows a load hides.
     void prepare(RecordList& records, std::chrono::nanoseconds loading);
 
+    // A turn's scoring of the records [0, end): the first ones see the subject
+    // history `history` of earlier turns, one slot shifted per record; from
+    // the last history slot on, every record sees the query's subject in all.
+    BestRecords scoreTurn(const RecordList& records, const Query& query,
+                          const std::array<std::string, 6>& history, std::size_t end);
+
     // Scores the records [first, end) against `query` into `best`, each of them
     // seeing the query's subject in every history slot.
     void score(const RecordList& records, const Query& query, std::uint32_t first,
@@ -53,6 +61,9 @@ public:
     void waitUntilIdle();
 
 private:
+    void scoreWith(const RecordList& records, const ScoreRule& rule, std::uint32_t first,
+                   std::uint32_t end, BestRecords& best);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -67,4 +67,15 @@ inline std::uint64_t hashToken(std::string_view token) {
     return fold(kB ^ n, fold(a ^ kB, b ^ seed ^ kA));
 }
 
+// The 16-bit hash of a question word that the question hashes keep.
+inline std::uint16_t questionWordHash(std::string_view word) {
+    return static_cast<std::uint16_t>(hashToken(word) >> 48);
+}
+
+// Subject keys are hashed to fewer values: a memory has few.
+inline constexpr unsigned kSubjectKeyHashBits = 12;
+inline std::uint16_t subjectKeyHash(std::string_view key) {
+    return static_cast<std::uint16_t>(hashToken(key) >> (64 - kSubjectKeyHashBits));
+}
+
 } // namespace ilvea

@@ -27,8 +27,6 @@ static std::string nameOf(Searcher::Walk walk) {
         return "Scan";
     case Searcher::Walk::Hashes:
         return "Hashes";
-    case Searcher::Walk::HashesBeforeLists:
-        return "HashesBeforeLists";
     }
     return "Unknown";
 }
@@ -137,7 +135,7 @@ std::string walkName(const testing::TestParamInfo<Searcher::Walk>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Walks, ScoringDifferential,
                          testing::Values(Searcher::Walk::Automatic, Searcher::Walk::Scan,
-                                         Searcher::Walk::Hashes, Searcher::Walk::HashesBeforeLists),
+                                         Searcher::Walk::Hashes),
                          walkName);
 
 TEST_P(ScoringDifferential, IndexedScoringEqualsTheLiteralScanOverRandomRuns) {

@@ -5,9 +5,9 @@
 // long questions, lines with too many words, subjects found anywhere).
 
 #include "knowledge/record_list.h"
+#include "search/hash_walk.h"
 #include "search/hashes_build.h"
 #include "search/question_hashes.h"
-#include "search/scan_walk.h"
 #include "search/score_rule.h"
 #include "search/searcher.h"
 
@@ -121,15 +121,11 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
     };
     RecordList data = trickyMemory(collider);
     const auto n = static_cast<std::uint32_t>(data.size());
-    // The walk before the holders are listed, and after: the first never reads
-    // the lists, so one set of hashes serves both.
     const std::atomic<bool> never{false};
     QuestionHashes hashes;
     ASSERT_TRUE(hashes.build(data.span(), never));
     ASSERT_EQ(hashes.parts().size(), 2u);
-    ASSERT_GT(hashes.parts()[1].end - hashes.parts()[1].first,
-              2 * QuestionHashes::Part::kBlockRecords);
-    ASSERT_TRUE(hashes.listHolders(never));
+    ASSERT_GT(hashes.parts()[1].end - hashes.parts()[1].first, 2 * QuestionHashes::kBlockRecords);
     for (const Case& c : cases) {
         Query query;
         for (const std::string& word : c.words)
@@ -143,15 +139,11 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
                  {40020, 40025},
                  {n / 2 + 65530, n / 2 + 2 * 65536 + 7}}) {
             const BestRecords scanned = scoreWith(Searcher::Walk::Scan, data, query, first, end);
-            for (const bool listed : {false, true}) {
-                BestRecords hashed;
-                scoring::scoreThroughHashes(data, hashes, listed, query, first, end, hashed);
-                const char* how = listed ? " listed [" : " [";
-                EXPECT_EQ(hashed.best, scanned.best)
-                    << c.name << how << first << ", " << end << ")";
-                EXPECT_EQ(hashed.records, scanned.records)
-                    << c.name << how << first << ", " << end << ")";
-            }
+            BestRecords hashed;
+            scoreThroughHashes(data, hashes, ScoreRule(query), first, end, hashed);
+            EXPECT_EQ(hashed.best, scanned.best) << c.name << " [" << first << ", " << end << ")";
+            EXPECT_EQ(hashed.records, scanned.records)
+                << c.name << " [" << first << ", " << end << ")";
         }
     }
 }
@@ -177,24 +169,19 @@ TEST(QuestionHashes, RecordsLearntAfterTheHashesAreScanned) {
     EXPECT_EQ(after.records.back(), n - 2);
 }
 
-// The build goes Making, Listing, Ready; the hashes are offered from Listing
-// on, and only for the content they are of.
+// The build goes Making, Ready; the hashes are offered once made, and only
+// for the content they are of.
 TEST(QuestionHashes, ABuildOffersThemOnceMadeAndOnlyForItsContent) {
     const RecordList large = trickyMemory(sameHashAs("apple"));
     HashesBuild build;
     EXPECT_EQ(build.phase(), HashesBuild::Phase::Idle);
     ASSERT_TRUE(build.start(large));
-    build.waitWhileBusy(false);
-    const HashesBuild::Phase made = build.phase();
-    EXPECT_TRUE(made == HashesBuild::Phase::Listing || made == HashesBuild::Phase::Ready);
-    const QuestionHashes* hashes = build.hashes(large);
+    build.waitWhileMaking();
+    EXPECT_EQ(build.phase(), HashesBuild::Phase::Ready);
+    const QuestionHashes* hashes = build.readyHashes(large);
     ASSERT_NE(hashes, nullptr);
     EXPECT_EQ(hashes->size(), large.size());
-    build.waitWhileBusy(true);
-    EXPECT_EQ(build.phase(), HashesBuild::Phase::Ready);
-    EXPECT_EQ(build.readyHashes(large), hashes);
     const RecordList copy = large; // another content
-    EXPECT_EQ(build.hashes(copy), nullptr);
     EXPECT_EQ(build.readyHashes(copy), nullptr);
 }
 
@@ -205,7 +192,6 @@ TEST(QuestionHashes, ExtendedTheyWalkAsIfMadeAtOnce) {
     const std::atomic<bool> never{false};
     QuestionHashes hashes;
     ASSERT_TRUE(hashes.build(data.span(), never));
-    ASSERT_TRUE(hashes.listHolders(never));
     for (int k = 0; k < 70000; ++k)
         data.append((k % 3 ? "pear words " : "apple plum ") + std::to_string(k % 101) + " ~ x");
     data.append("apple " + collider + " s=bio.sbj ~ $v learnt last");
@@ -220,7 +206,7 @@ TEST(QuestionHashes, ExtendedTheyWalkAsIfMadeAtOnce) {
         query.inputLength = 12;
         const BestRecords scanned = scoreWith(Searcher::Walk::Scan, data, query, 0, n);
         BestRecords hashed;
-        scoring::scoreThroughHashes(data, hashes, true, query, 0, n, hashed);
+        scoreThroughHashes(data, hashes, ScoreRule(query), 0, n, hashed);
         EXPECT_EQ(hashed.best, scanned.best) << subject;
         EXPECT_EQ(hashed.records, scanned.records) << subject;
     }

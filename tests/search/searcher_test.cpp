@@ -49,8 +49,6 @@ std::string nameOf(Searcher::Walk walk) {
         return "Scan";
     case Searcher::Walk::Hashes:
         return "Hashes";
-    case Searcher::Walk::HashesBeforeLists:
-        return "HashesBeforeLists";
     }
     return "Unknown";
 }
@@ -59,7 +57,7 @@ class SearcherWalks : public testing::TestWithParam<Searcher::Walk> {};
 
 INSTANTIATE_TEST_SUITE_P(Walks, SearcherWalks,
                          testing::Values(Searcher::Walk::Automatic, Searcher::Walk::Scan,
-                                         Searcher::Walk::Hashes, Searcher::Walk::HashesBeforeLists),
+                                         Searcher::Walk::Hashes),
                          [](const testing::TestParamInfo<Searcher::Walk>& info) {
                              return nameOf(info.param);
                          });
