@@ -183,6 +183,13 @@ public:
         return best;
     }
 
+    // Scores every record of [first, end) on its line.
+    void scan(std::size_t first, std::size_t end, BestRecords& best) {
+        for (std::size_t record = first; record < end; ++record)
+            best.consider(static_cast<std::uint32_t>(record),
+                          rule_.score(data_.at(record), scratch_));
+    }
+
     // Walks the records [first, end) of `part`. Only a record holding a word of
     // the input's hashes, or a flag, can reach a score of 1: the holders of
     // `search` are gone through, and the flagged records merged in, unless only
@@ -518,7 +525,11 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
                         : std::min(to, ((at >> kBlockBits) + 1) << kBlockBits);
                 found.raiseTo(bestSoFar.load(std::memory_order_relaxed));
                 const Plan plan = cheapestPlan(rule, sizes, byRecords, found.best);
-                if (plan.everything) {
+                if (rule.bonusOf(0) >= found.best) {
+                    // A subject that any line may hold can carry a record with no
+                    // word and no flag to the best score: only its line tells.
+                    walk.scan(at, stop, found);
+                } else if (plan.everything) {
                     walkParts(at, stop, all, false, Follow{});
                 } else {
                     if (rarerFrom != plan.common) {

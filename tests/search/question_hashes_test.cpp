@@ -107,6 +107,7 @@ TEST(QuestionHashes, TheWalkFindsWhatTheScanFindsWhereBoundsAreLoose) {
         {"common with rare", {"pear", "apple"}, "", 12},
         {"subject with .sbj", {"plum"}, "s=bio.sbj", 6},
         {"subject found anywhere", {"plum"}, "bio", 6},
+        {"subject any line may hold, and no word held", {"nowhere"}, "nothing", 9},
         {"subject at the padding", {"plum"}, " s=bio.sbj", 6},
         {"bonuses only", {"nowhere"}, "s=bio.sbj", 9},
         {"long question", {"long0", "long1"}, "", longQuestion.size() + 2},
