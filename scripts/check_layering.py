@@ -22,6 +22,12 @@ ROOMS = {
     "app": ("windows", "engine", "speech", "knowledge"),
 }
 
+# Rooms reached through a door: the only headers of theirs another room's
+# sources may include.
+DOORS = {
+    "search": ("searcher.h", "query.h", "best_records.h"),
+}
+
 # The tests' own helpers, which no room may include.
 TEST_HELPERS = ("support", "reference")
 
@@ -80,6 +86,10 @@ def problems_in(path, relative):
             room = relative.parts[1]
             owner = f"the tests of {room}" if relative.parts[0] == "tests" else room
             yield f'{where}: includes "{target}": {owner} may include only {", ".join(tops)}'
+        elif in_src and first != relative.parts[1] and first in DOORS and \
+                "/".join(parts[1:]) not in DOORS[first]:
+            yield (f'{where}: includes "{target}": {first} is reached only through '
+                   f'{", ".join(first + "/" + door for door in DOORS[first])}')
 
 
 def check(root):

@@ -1,15 +1,13 @@
 #pragma once
 // Work over a large run of records, split in two halves done at once.
 
+#include "knowledge/background_thread.h"
+#include "knowledge/tuning.h"
+
 #include <cstddef>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 namespace ilvea {
-
-// Below this many records a second thread costs more than it saves.
-inline constexpr std::size_t kTwoHalvesFrom = 100000;
 
 // Calls `part(first, cut, 0)` on this thread while a second thread does
 // `part(cut, end, 1)`. Without a second thread to be had, both halves are done
@@ -18,16 +16,14 @@ inline constexpr std::size_t kTwoHalvesFrom = 100000;
 template <typename Part>
 void inTwoParts(std::size_t first, std::size_t cut, std::size_t end, Part&& part) {
     std::exception_ptr secondFailed;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
+    BackgroundThread helper;
+    if (!helper.start([&] {
             try {
                 part(cut, end, std::size_t{1});
             } catch (...) {
                 secondFailed = std::current_exception();
             }
-        });
-    } catch (const std::system_error&) {
+        })) {
         part(first, cut, std::size_t{0});
         part(cut, end, std::size_t{1});
         return;
@@ -44,11 +40,11 @@ void inTwoParts(std::size_t first, std::size_t cut, std::size_t end, Part&& part
 }
 
 // Calls `part(from, to, half)` over [first, end): once over the whole range as
-// half 0 when it holds fewer than kTwoHalvesFrom records, else in two halves
+// half 0 when it holds fewer than tuning::kTwoHalvesFrom records, else in two halves
 // at once as inTwoParts does, cut in the middle. Returns whether the range was
 // split, so that the caller knows whether there is a second half's result to join.
 template <typename Part> bool inTwoHalves(std::size_t first, std::size_t end, Part&& part) {
-    if (end <= first || end - first < kTwoHalvesFrom) {
+    if (end <= first || end - first < tuning::kTwoHalvesFrom) {
         part(first, end, std::size_t{0});
         return false;
     }

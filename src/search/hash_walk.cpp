@@ -1,6 +1,7 @@
 #include "search/hash_walk.h"
 
 #include "knowledge/record_list.h"
+#include "knowledge/tuning.h"
 #include "knowledge/two_halves.h"
 #include "search/max_score.h"
 #include "search/question_hashes.h"
@@ -436,7 +437,6 @@ private:
 // among the best (where the input is a question of the memory, its own record).
 std::vector<std::uint16_t> rarestHashes(const QuestionHashes& hashes,
                                         const std::vector<WordPoints>& byRecords) {
-    constexpr std::size_t kMostHolders = 16384;
     std::vector<std::uint16_t> rare;
     std::size_t holders = 0;
     for (auto word = byRecords.rbegin(); word != byRecords.rend(); ++word) {
@@ -445,7 +445,7 @@ std::vector<std::uint16_t> rarestHashes(const QuestionHashes& hashes,
         if (held == 0 || word->points <= 0 ||
             std::find(rare.begin(), rare.end(), hash) != rare.end())
             continue;
-        if (holders + held > kMostHolders)
+        if (holders + held > tuning::kRarestHolders)
             break;
         holders += held;
         rare.push_back(hash);
@@ -502,8 +502,6 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
             // too common to be worth a look (MaxScore): only the holders of the
             // other words are walked then, and the records the bonuses or the
             // length might carry to the best, when that looks cheaper.
-            constexpr std::size_t kFirstShare = 32;
-            constexpr std::size_t kFirstAtLeast = 4096;
             const std::vector<std::uint16_t> all = rule.hashes();
             std::vector<std::uint16_t> rarer;
             std::optional<std::size_t> rarerFrom;
@@ -521,7 +519,8 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
             for (std::size_t at = from; at < to;) {
                 const std::size_t stop =
                     at == from
-                        ? std::min(to, from + std::max((to - from) / kFirstShare, kFirstAtLeast))
+                        ? std::min(to, from + std::max((to - from) / tuning::kFirstStretchShare,
+                                                       tuning::kFirstStretchAtLeast))
                         : std::min(to, ((at >> kBlockBits) + 1) << kBlockBits);
                 found.raiseTo(bestSoFar.load(std::memory_order_relaxed));
                 const Plan plan = cheapestPlan(rule, sizes, byRecords, found.best);

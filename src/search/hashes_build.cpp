@@ -3,7 +3,6 @@
 #include "knowledge/record_list.h"
 
 #include <new>
-#include <system_error>
 
 namespace ilvea {
 
@@ -20,11 +19,8 @@ bool HashesBuild::start(const RecordList& data) {
     auto run = std::make_unique<Run>();
     run->data = &data;
     run->generation = data.generation();
-    try {
-        run->thread = std::thread([r = run.get(), lines = data.span()] { work(*r, lines); });
-    } catch (const std::system_error&) {
+    if (!run->thread.start([r = run.get(), lines = data.span()] { work(*r, lines); }))
         return false;
-    }
     run->guarded = true;
     data.setStorageGuard([r = run.get()](bool contentStays) { onStorageMoving(*r, contentStays); });
     run_ = std::move(run);
@@ -67,13 +63,11 @@ void HashesBuild::onStorageMoving(Run& run, bool contentStays) {
     run.guarded = false; // the memory has dropped the guard
     if (!contentStays)
         run.stop.store(true, std::memory_order_relaxed);
-    if (run.thread.joinable())
-        run.thread.join();
+    run.thread.join();
 }
 
 void HashesBuild::finish() {
-    if (run_->thread.joinable())
-        run_->thread.join();
+    run_->thread.join();
     if (run_->guarded)
         run_->data->setStorageGuard(nullptr);
     run_->guarded = false;

@@ -23,6 +23,7 @@
 //    storage guard, which stops the thread (content replaced) or waits for it
 //    (content stays), before anything moves.
 
+#include "knowledge/background_thread.h"
 #include "search/question_hashes.h"
 
 #include <atomic>
@@ -31,7 +32,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace ilvea {
 
@@ -72,7 +72,7 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         QuestionHashes hashes;
-        std::thread thread;
+        BackgroundThread thread;
 
         void enter(Phase next);
     };

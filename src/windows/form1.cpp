@@ -98,8 +98,7 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
 }
 
 TForm1::~TForm1() {
-    if (memoryReader_.joinable())
-        memoryReader_.join();
+    memoryReader_.join();
     Memo2->removeEventFilter(this);
     for (QWidget* window : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
                             static_cast<QWidget*>(Form4.get())})
@@ -426,19 +425,21 @@ bool TForm1::readMemoryAside() {
     const std::uintmax_t size = std::filesystem::file_size(memory, error);
     if (error || size < environment_.readMemoryAsideFrom)
         return false;
+    // Without a thread to be had, the activation reads it.
+    if (!memoryReader_.start([this, memory] {
+            try {
+                memoryRead_.loadFromFile(memory);
+            } catch (const std::exception&) {
+                // The activation reads it again and reports what fails.
+                memoryRead_ = RecordList();
+            }
+            QMetaObject::invokeMethod(
+                this, [this] { memoryReadAside(); }, Qt::QueuedConnection);
+        }))
+        return false;
     readingMemory_ = true;
     menuBar()->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    memoryReader_ = std::thread([this, memory] {
-        try {
-            memoryRead_.loadFromFile(memory);
-        } catch (const std::exception&) {
-            // The activation reads it again and reports what fails.
-            memoryRead_ = RecordList();
-        }
-        QMetaObject::invokeMethod(
-            this, [this] { memoryReadAside(); }, Qt::QueuedConnection);
-    });
     return true;
 }
 

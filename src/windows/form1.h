@@ -4,6 +4,8 @@
 // conversation state and turns window events into engine calls.
 
 #include "engine/session.h"
+#include "knowledge/background_thread.h"
+#include "knowledge/tuning.h"
 #include "windows/timer_source.h"
 
 #include <QMainWindow>
@@ -14,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 class QAction;
@@ -48,7 +49,7 @@ public:
         std::shared_ptr<TimerSource> timers = qtTimerSource();
         // From this size on, memory.txt is first read on a thread of its own, so
         // that the window paints and takes keys while it loads.
-        std::uintmax_t readMemoryAsideFrom = 16u << 20;
+        std::uintmax_t readMemoryAsideFrom = tuning::kReadMemoryAsideFrom;
     };
     static Environment defaultEnvironment();
 
@@ -157,7 +158,7 @@ private:
     bool readingMemory_ = false;
     bool memoryReadTried_ = false;
     RecordList memoryRead_;
-    std::thread memoryReader_;
+    BackgroundThread memoryReader_;
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };
 

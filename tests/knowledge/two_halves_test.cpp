@@ -31,11 +31,11 @@ std::vector<Call> callsOver(std::size_t first, std::size_t end, bool& split) {
 
 TEST(TwoHalves, ASmallRangeIsOneCallOnThisThread) {
     bool split = true;
-    const std::vector<Call> calls = callsOver(5, 5 + kTwoHalvesFrom - 1, split);
+    const std::vector<Call> calls = callsOver(5, 5 + tuning::kTwoHalvesFrom - 1, split);
     EXPECT_FALSE(split);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].from, 5u);
-    EXPECT_EQ(calls[0].to, 5 + kTwoHalvesFrom - 1);
+    EXPECT_EQ(calls[0].to, 5 + tuning::kTwoHalvesFrom - 1);
     EXPECT_EQ(calls[0].half, 0u);
     EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
 }
@@ -52,7 +52,7 @@ TEST(TwoHalves, AnEmptyRangeIsOneEmptyCall) {
 TEST(TwoHalves, ALargeRangeIsSplitInTheMiddleOverTwoThreads) {
     bool split = false;
     const std::size_t first = 5;
-    const std::size_t end = first + kTwoHalvesFrom + 1;
+    const std::size_t end = first + tuning::kTwoHalvesFrom + 1;
     std::vector<Call> calls = callsOver(first, end, split);
     EXPECT_TRUE(split);
     ASSERT_EQ(calls.size(), 2u);
@@ -72,7 +72,7 @@ TEST(TwoHalves, ALargeRangeIsSplitInTheMiddleOverTwoThreads) {
 TEST(TwoHalves, WhatAHalfThrowsReachesTheCallerOnceBothAreDone) {
     for (const std::size_t failing : {std::size_t{0}, std::size_t{1}}) {
         std::atomic<int> finished{0};
-        EXPECT_THROW(inTwoHalves(0, kTwoHalvesFrom,
+        EXPECT_THROW(inTwoHalves(0, tuning::kTwoHalvesFrom,
                                  [&](std::size_t, std::size_t, std::size_t half) {
                                      if (half == failing)
                                          throw std::bad_alloc();

@@ -17,7 +17,7 @@ ALLOWED_TREE = {
     "src/knowledge/text.h": "#pragma once\n#include <string>\n",
     "src/search/searcher.cpp": '#include "search/searcher.h"\n#include "knowledge/text.h"\n',
     "src/engine/scoring.cpp": '#include "engine/scoring.h"\n#include "search/searcher.h"\n'
-                              '#include "knowledge/record_list.h"\n',
+                              '#include "search/query.h"\n#include "knowledge/record_list.h"\n',
     "src/speech/speaker.cpp": '#include "speech/speaker.h"\n#include <espeak-ng/speak_lib.h>\n',
     "src/windows/form1.cpp": '#include "windows/form1.h"\n#include "engine/session.h"\n'
                              '#include "speech/speaker.h"\n#include "knowledge/seed.h"\n'
@@ -45,6 +45,9 @@ WRONG_INCLUDES = [
     ("search reaches up to the engine", "src/search/scan_walk.cpp",
      '#include "engine/conversation.h"\n',
      ['1: includes "engine/conversation.h": search may include only search, knowledge']),
+    ("the engine goes past the search's door", "src/engine/scoring.cpp",
+     '#include "search/searcher.h"\n#include "search/score_rule.h"\n',
+     ['2: includes "search/score_rule.h": search is reached only through search/searcher.h']),
     ("the engine reaches up to the windows", "src/engine/session.cpp",
      '#include "windows/form1.h"\n', ['1: includes "windows/form1.h"']),
     ("the engine reaches sideways to speech", "src/engine/complete_turn.cpp",
