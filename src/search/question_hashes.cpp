@@ -29,50 +29,42 @@ void listSubjectKeyHolders(QuestionHashes::Part& part, const std::vector<std::ui
 
 // The records of one block as they are hashed, before they go into its lists.
 struct BlockInProgress {
+    // Per hash, the record (stamp) it was last met in, and how many of the
+    // block's records hold it: one place to look at for both, word by word.
+    struct Slot {
+        std::uint32_t seenIn = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(QuestionHashes::kHashes);
     std::vector<std::uint16_t> hashes; // each record's distinct hashes, one after another
     std::vector<std::uint32_t> ends;   // where each record's hashes end
-    std::vector<std::uint32_t> counts; // per hash, how many records hold it
 
-    // Lays the block out as its holders' lists, in record order within each.
-    QuestionHashes::Block laidOut() {
+    // Lays the block out as its holders' lists, in record order within each,
+    // and adds its counts to `recordsWith`.
+    QuestionHashes::Block laidOut(std::vector<std::uint32_t>& recordsWith) {
         QuestionHashes::Block block;
         block.starts.resize(QuestionHashes::kHashes + 1);
         std::uint32_t start = 0;
         for (std::size_t hash = 0; hash < QuestionHashes::kHashes; ++hash) {
             block.starts[hash] = start;
-            start += std::exchange(counts[hash], start);
+            recordsWith[hash] += slots[hash].count;
+            start += std::exchange(slots[hash].count, start);
         }
         block.starts.back() = start;
         block.holders.resize(start);
         std::uint32_t from = 0;
         for (std::size_t place = 0; place < ends.size(); ++place) {
             for (std::uint32_t at = from; at < ends[place]; ++at)
-                block.holders[counts[hashes[at]]++] = static_cast<std::uint16_t>(place);
+                block.holders[slots[hashes[at]].count++] = static_cast<std::uint16_t>(place);
             from = ends[place];
         }
         hashes.clear();
         ends.clear();
-        counts.assign(QuestionHashes::kHashes, 0);
+        for (Slot& slot : slots)
+            slot.count = 0;
         return block;
     }
 };
-
-// Leaves each hash of `words` once. Most questions have a few words, compared
-// each with each; a long one's are sorted.
-void distinctOnly(std::vector<std::uint16_t>& words) {
-    constexpr std::size_t kCompared = 16;
-    if (words.size() > kCompared) {
-        std::sort(words.begin(), words.end());
-        words.erase(std::unique(words.begin(), words.end()), words.end());
-        return;
-    }
-    std::size_t kept = 0;
-    for (const std::uint16_t hash : words)
-        if (std::find(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(kept), hash) ==
-            words.begin() + static_cast<std::ptrdiff_t>(kept))
-            words[kept++] = hash;
-    words.resize(kept);
-}
 
 // Hashes the records [first, end) into `part`, adding to `recordsWith`; false
 // once `stop` is set.
@@ -89,9 +81,9 @@ bool hashRange(QuestionHashes::Part& part, std::vector<std::uint32_t>& recordsWi
                         QuestionHashes::kBlockBits);
     recordsWith.assign(QuestionHashes::kHashes, 0);
     BlockInProgress block;
-    block.counts.assign(QuestionHashes::kHashes, 0);
     std::vector<std::uint64_t> keyed;
     std::vector<std::uint16_t> words;
+    std::uint32_t stamp = 0;
     constexpr std::size_t kStopCheckEvery = 4096;
     for (std::size_t record = first; record < end; ++record) {
         const std::size_t k = record - first;
@@ -107,23 +99,26 @@ bool hashRange(QuestionHashes::Part& part, std::vector<std::uint32_t>& recordsWi
         // Gathered on the side first: a line of too many words keeps none. A
         // word the question holds twice counts once, and so does its hash.
         words.clear();
+        ++stamp;
         forEachQuestionWord(line, length, [&](std::string_view word) {
-            words.push_back(QuestionHashes::hashOf(word));
+            const std::uint16_t hash = QuestionHashes::hashOf(word);
+            BlockInProgress::Slot& slot = block.slots[hash];
+            if (slot.seenIn != stamp) {
+                slot.seenIn = stamp;
+                ++slot.count;
+                words.push_back(hash);
+            }
         });
-        distinctOnly(words);
-        const std::size_t count = std::min(words.size(), QuestionHashes::kMostWords);
         if (words.size() > QuestionHashes::kMostWords) {
             part.readTheLine.push_back(static_cast<std::uint32_t>(k));
+            for (const std::uint16_t hash : words)
+                --block.slots[hash].count;
         } else {
             block.hashes.insert(block.hashes.end(), words.begin(), words.end());
-            for (const std::uint16_t hash : words)
-                ++block.counts[hash];
         }
-        for (std::size_t at = 0; at < count; ++at)
-            ++recordsWith[words[at]];
         block.ends.push_back(static_cast<std::uint32_t>(block.hashes.size()));
         if (block.ends.size() == QuestionHashes::kBlockRecords)
-            part.blocks.push_back(block.laidOut());
+            part.blocks.push_back(block.laidOut(recordsWith));
         std::uint8_t flags = 0;
         if (shape.hasMarker) {
             flags |= ScoreRule::kMayHoldMarker;
@@ -148,7 +143,7 @@ bool hashRange(QuestionHashes::Part& part, std::vector<std::uint32_t>& recordsWi
             part.flagged.push_back(static_cast<std::uint32_t>(k));
     }
     if (!block.ends.empty())
-        part.blocks.push_back(block.laidOut());
+        part.blocks.push_back(block.laidOut(recordsWith));
     listSubjectKeyHolders(part, keyed);
     return true;
 }
