@@ -137,7 +137,7 @@ std::string ShapedLineGenerator::line() {
             if (random_() % 5 < 4)
                 add(vocabulary_[rank]);
     }
-    const bool longQuestion = shape_ == MemoryShape::Hubs && random_() % 100 == 0;
+    const bool longQuestion = shape_ == MemoryShape::Hubs && random_() % 50 == 0;
     const std::size_t words = longQuestion ? 200 + random_() % 101 : 2 + random_() % 11;
     for (std::size_t i = 0; i < words; ++i) {
         if (shape_ == MemoryShape::Unique && random_() % 10 < 8)

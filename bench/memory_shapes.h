@@ -25,7 +25,7 @@ enum class MemoryShape {
     // DialogueGenerator's memory.
     Dialogue,
     // Hostile to pruning: a few hub words stand in most questions, and one
-    // question in a hundred has 200 to 300 words.
+    // question in fifty has 200 to 300 words.
     Hubs,
 };
 

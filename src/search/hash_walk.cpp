@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <optional>
@@ -30,22 +31,48 @@ using Part = QuestionHashes::Part;
 constexpr unsigned kBlockBits = QuestionHashes::kBlockBits;
 constexpr std::size_t kBlockMask = QuestionHashes::kBlockRecords - 1;
 
+// The first place from `place` on (and below `to`) whose bit is set, else `to`.
+std::size_t nextSetBit(const std::uint64_t* bits, std::size_t place, std::size_t to) {
+    if (place >= to)
+        return to;
+    std::size_t word = place / 64;
+    std::uint64_t left = bits[word] & (~std::uint64_t{0} << (place % 64));
+    while (left == 0) {
+        if (++word * 64 >= to)
+            return to;
+        left = bits[word];
+    }
+    return std::min(to, word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
+}
+
+bool bitSet(const std::uint64_t* bits, std::size_t place) {
+    return (bits[place / 64] >> (place % 64)) & 1;
+}
+
 // The points a few hashes give the records of one block, asked for place after
-// place in ascending order: a cursor through each hash's holders, galloping
-// ahead, since the places asked for are mostly far apart.
+// place in ascending order: a dense hash's bit is tested; through a list, a
+// cursor gallops ahead, since the places asked for are mostly far apart.
 class PointsFromLists {
 public:
     void reset(const Block& block, const std::vector<std::uint16_t>& hashes,
                const ScoreRule& rule) {
         lists_.clear();
-        for (const std::uint16_t hash : hashes)
-            if (const std::span<const std::uint16_t> holders = block.of(hash); !holders.empty())
+        dense_.clear();
+        for (const std::uint16_t hash : hashes) {
+            if (const std::uint64_t* bits = block.bitsOf(hash))
+                dense_.push_back({bits, rule.pointsOfHash(hash)});
+            else if (const std::span<const std::uint16_t> holders = block.of(hash);
+                     !holders.empty())
                 lists_.push_back(
                     {holders.data(), holders.data() + holders.size(), rule.pointsOfHash(hash)});
+        }
     }
 
     std::int32_t at(std::uint16_t place) {
         std::int32_t points = 0;
+        for (const Dense& d : dense_)
+            if (bitSet(d.bits, place))
+                points += d.points;
         for (List& list : lists_) {
             if (list.at != list.end && *list.at < place) {
                 const std::uint16_t* below = list.at;
@@ -70,7 +97,12 @@ private:
         const std::uint16_t* end;
         std::int32_t points;
     };
+    struct Dense {
+        const std::uint64_t* bits;
+        std::int32_t points;
+    };
     std::vector<List> lists_;
+    std::vector<Dense> dense_;
 };
 
 // The places of a block in [from, to) holding any of a few hashes, ascending,
@@ -81,28 +113,39 @@ public:
                 std::size_t from, std::size_t to)
         : to_(to) {
         for (const std::uint16_t hash : hashes) {
-            const std::span<const std::uint16_t> holders = block.of(hash);
-            const std::uint16_t* at = std::lower_bound(
-                holders.data(), holders.data() + holders.size(), static_cast<std::uint16_t>(from));
-            const std::uint16_t* end = holders.data() + holders.size();
-            if (at != end && *at < to)
-                lists_.push_back({at, end, rule.pointsOfHash(hash)});
+            Source source;
+            source.points = rule.pointsOfHash(hash);
+            if ((source.bits = block.bitsOf(hash))) {
+                source.place = nextSetBit(source.bits, from, to);
+            } else {
+                const std::span<const std::uint16_t> holders = block.of(hash);
+                source.at = std::lower_bound(holders.data(), holders.data() + holders.size(),
+                                             static_cast<std::uint16_t>(from));
+                source.end = holders.data() + holders.size();
+                source.place = source.at != source.end && *source.at < to ? *source.at : to;
+            }
+            if (source.place < to)
+                sources_.push_back(source);
         }
     }
 
     // The next place, or `to` once there is none.
     std::size_t next(std::int32_t& points) {
         std::size_t least = to_;
-        for (const List& list : lists_)
-            least = std::min<std::size_t>(least, *list.at);
+        for (const Source& source : sources_)
+            least = std::min(least, source.place);
         points = 0;
-        for (std::size_t k = 0; k < lists_.size();) {
-            List& list = lists_[k];
-            if (*list.at == least) {
-                points += list.points;
-                if (++list.at == list.end || *list.at >= to_) {
-                    list = lists_.back();
-                    lists_.pop_back();
+        for (std::size_t k = 0; k < sources_.size();) {
+            Source& source = sources_[k];
+            if (source.place == least) {
+                points += source.points;
+                if (source.bits)
+                    source.place = nextSetBit(source.bits, least + 1, to_);
+                else
+                    source.place = ++source.at != source.end && *source.at < to_ ? *source.at : to_;
+                if (source.place >= to_) {
+                    source = sources_.back();
+                    sources_.pop_back();
                     continue;
                 }
             }
@@ -112,13 +155,16 @@ public:
     }
 
 private:
-    struct List {
-        const std::uint16_t* at;
-        const std::uint16_t* end;
-        std::int32_t points;
+    // A hash's holders, as a list or as bits, at `place`.
+    struct Source {
+        const std::uint64_t* bits = nullptr;
+        const std::uint16_t* at = nullptr;
+        const std::uint16_t* end = nullptr;
+        std::size_t place = 0;
+        std::int32_t points = 0;
     };
     std::size_t to_;
-    std::vector<List> lists_;
+    std::vector<Source> sources_;
 };
 
 // A stretch of an ascending list of records, read from its front.
@@ -249,14 +295,14 @@ private:
     // Holder k, to which the followed hashes give `followed` points.
     void holder(std::size_t k, std::int32_t followed) {
         passTo(k);
-        if (unfollowed_ == 0)
-            consider(k, followed);
         // A holder that cannot win even with every word not followed is not
-        // looked at further.
-        else if (followed + unfollowed_ + rule_.mostBonus() >= best_->best &&
-                 followed + unfollowed_ + boundOfShape(k) >= best_->best)
-            consider(k,
-                     followed + unfollowedPoints_.at(static_cast<std::uint16_t>(k & kBlockMask)));
+        // looked at further; else the words not followed are looked up (a bit
+        // or a few list steps each), before its shape, which lies far away.
+        if (followed + unfollowed_ + rule_.mostBonus() < best_->best)
+            return;
+        consider(k, unfollowed_ == 0 ? followed
+                                     : followed + unfollowedPoints_.at(
+                                                      static_cast<std::uint16_t>(k & kBlockMask)));
     }
 
     // When the followed hashes' holders in [from, to) of a block are many, adds
@@ -267,7 +313,7 @@ private:
                       std::size_t from, std::size_t to) {
         std::size_t entries = 0;
         for (const std::uint16_t hash : search)
-            entries += lists.of(hash).size();
+            entries += lists.holdersOf(hash);
         // A merge step costs about a comparison per list; adding up, a pass
         // over the block's records.
         if (entries * search.size() < (to - from) / 2)
@@ -275,6 +321,12 @@ private:
         blockPoints_.assign(to - from, 0);
         for (const std::uint16_t hash : search) {
             const std::int32_t points = rule_.pointsOfHash(hash);
+            if (const std::uint64_t* bits = lists.bitsOf(hash)) {
+                for (std::size_t place = nextSetBit(bits, from, to); place < to;
+                     place = nextSetBit(bits, place + 1, to))
+                    blockPoints_[place - from] += points;
+                continue;
+            }
             const std::span<const std::uint16_t> holders = lists.of(hash);
             const std::uint16_t* const last = holders.data() + holders.size();
             for (const std::uint16_t* at =
@@ -308,31 +360,34 @@ private:
 
     // The records of [from, to) whose question is near the input's length.
     void addNear(const Part& part, std::size_t from, std::size_t to) {
-        const std::uint8_t* const codes = part.lengthCodes.data();
+        const std::uint16_t* const shapes = part.shapes.data();
         std::size_t k = from;
 #if defined(__SSE2__)
-        // Sixteen codes at a time against the few near ones: most runs hold none.
+        // Eight length codes at a time against the few near ones: most runs hold none.
         __m128i wanted[4];
         std::size_t nearCodes = 0;
         for (std::size_t code = 0; code < near_.size() && nearCodes <= 4; ++code)
             if (near_[code] && nearCodes++ < 4)
-                wanted[nearCodes - 1] = _mm_set1_epi8(static_cast<char>(code));
+                wanted[nearCodes - 1] = _mm_set1_epi16(static_cast<short>(code));
         if (nearCodes <= 4) {
-            for (; k + 16 <= to; k += 16) {
-                const __m128i sixteen =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + k));
+            const __m128i lowByte = _mm_set1_epi16(0xFF);
+            for (; k + 8 <= to; k += 8) {
+                const __m128i eight = _mm_and_si128(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(shapes + k)), lowByte);
                 __m128i equal = _mm_setzero_si128();
                 for (std::size_t w = 0; w < nearCodes; ++w)
-                    equal = _mm_or_si128(equal, _mm_cmpeq_epi8(sixteen, wanted[w]));
-                for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(equal)); mask != 0;
-                     mask &= mask - 1)
+                    equal = _mm_or_si128(equal, _mm_cmpeq_epi16(eight, wanted[w]));
+                for (auto mask =
+                         static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(equal, equal))) &
+                         0xFFu;
+                     mask != 0; mask &= mask - 1)
                     alsoWalked_.push_back(static_cast<std::uint32_t>(
                         k + static_cast<std::size_t>(__builtin_ctz(mask))));
             }
         }
 #endif
         for (; k < to; ++k)
-            if (near_[codes[k]])
+            if (near_[Part::lengthCodeOf(shapes[k])])
                 alsoWalked_.push_back(static_cast<std::uint32_t>(k));
     }
 
@@ -375,7 +430,7 @@ private:
                 best_->consider(record, rule_.score(data_.at(record), scratch_));
             } else if (next != also) {
                 consider(next, 0);
-            } else if (unfollowed_ + boundOfShape(next) >= best_->best) {
+            } else if (unfollowed_ + rule_.mostBonus() >= best_->best) {
                 // Not a holder of a followed hash: its words are among those not followed.
                 consider(next, unfollowedPoints_.at(static_cast<std::uint16_t>(next & kBlockMask)));
             }
@@ -385,7 +440,8 @@ private:
     // What record k's flags and length add to the points of its words, at most.
     // Records are to be asked in ascending order.
     std::int32_t boundOfShape(std::size_t k) {
-        std::uint8_t flags = part_->flags[k];
+        const std::uint16_t shape = part_->shapes[k];
+        std::uint8_t flags = Part::flagsOf(shape);
         if (rule_.keyed()) {
             while (!keyCheck_.empty() && *keyCheck_.at < k)
                 ++keyCheck_.at;
@@ -393,7 +449,7 @@ private:
             if (!keyCheck_.empty() && *keyCheck_.at == k)
                 flags |= ScoreRule::kHoldsSubjectEnding;
         }
-        return rule_.bound(0, flags, part_->lengthCodes[k]);
+        return rule_.bound(0, flags, Part::lengthCodeOf(shape));
     }
 
     // Scores record k on its line when its bound with `words` points reaches the best.

@@ -38,26 +38,45 @@ struct BlockInProgress {
     std::vector<Slot> slots = std::vector<Slot>(QuestionHashes::kHashes);
     std::vector<std::uint16_t> hashes; // each record's distinct hashes, one after another
     std::vector<std::uint32_t> ends;   // where each record's hashes end
+    // Per hash, its place among the block's dense ones, else -1.
+    std::vector<std::int32_t> denseAt = std::vector<std::int32_t>(QuestionHashes::kHashes, -1);
 
-    // Lays the block out as its holders' lists, in record order within each,
-    // and adds its counts to `recordsWith`.
+    // Lays the block out as its holders' lists (or bits), in record order
+    // within each, and adds its counts to `recordsWith`.
     QuestionHashes::Block laidOut(std::vector<std::uint32_t>& recordsWith) {
-        QuestionHashes::Block block;
+        using Block = QuestionHashes::Block;
+        Block block;
         block.starts.resize(QuestionHashes::kHashes + 1);
         std::uint32_t start = 0;
         for (std::size_t hash = 0; hash < QuestionHashes::kHashes; ++hash) {
             block.starts[hash] = start;
-            recordsWith[hash] += slots[hash].count;
+            const std::uint32_t count = slots[hash].count;
+            recordsWith[hash] += count;
+            if (count >= Block::kDenseFrom) {
+                denseAt[hash] = static_cast<std::int32_t>(block.dense.size());
+                block.dense.push_back({static_cast<std::uint16_t>(hash), count});
+                slots[hash].count = 0;
+                continue;
+            }
             start += std::exchange(slots[hash].count, start);
         }
         block.starts.back() = start;
         block.holders.resize(start);
+        block.bits.assign(block.dense.size() * Block::kWords, 0);
         std::uint32_t from = 0;
         for (std::size_t place = 0; place < ends.size(); ++place) {
-            for (std::uint32_t at = from; at < ends[place]; ++at)
-                block.holders[slots[hashes[at]].count++] = static_cast<std::uint16_t>(place);
+            for (std::uint32_t at = from; at < ends[place]; ++at) {
+                const std::uint16_t hash = hashes[at];
+                if (const std::int32_t d = denseAt[hash]; d >= 0)
+                    block.bits[static_cast<std::size_t>(d) * Block::kWords + place / 64] |=
+                        std::uint64_t{1} << (place % 64);
+                else
+                    block.holders[slots[hash].count++] = static_cast<std::uint16_t>(place);
+            }
             from = ends[place];
         }
+        for (const Block::Dense& d : block.dense)
+            denseAt[d.hash] = -1;
         hashes.clear();
         ends.clear();
         for (Slot& slot : slots)
@@ -74,8 +93,7 @@ bool hashRange(QuestionHashes::Part& part, std::vector<std::uint32_t>& recordsWi
     part.first = first;
     part.end = end;
     const std::size_t records = end - first;
-    part.lengthCodes.reserve(records);
-    part.flags.reserve(records);
+    part.shapes.reserve(records);
     part.lengthCounts.assign(std::size_t{ScoreRule::kLongQuestion} + 1, 0);
     part.blocks.reserve((records + QuestionHashes::kBlockRecords - 1) >>
                         QuestionHashes::kBlockBits);
@@ -94,7 +112,6 @@ bool hashRange(QuestionHashes::Part& part, std::vector<std::uint32_t>& recordsWi
         const std::size_t length = shape.questionLength;
         const auto code =
             static_cast<std::uint8_t>(std::min<std::size_t>(length, ScoreRule::kLongQuestion));
-        part.lengthCodes.push_back(code);
         ++part.lengthCounts[code];
         // Gathered on the side first: a line of too many words keeps none. A
         // word the question holds twice counts once, and so does its hash.
@@ -138,7 +155,7 @@ bool hashRange(QuestionHashes::Part& part, std::vector<std::uint32_t>& recordsWi
                           pair) == keyed.end())
                 keyed.push_back(pair);
         }
-        part.flags.push_back(flags);
+        part.shapes.push_back(static_cast<std::uint16_t>(code | flags << 8));
         if (flags != 0)
             part.flagged.push_back(static_cast<std::uint32_t>(k));
     }

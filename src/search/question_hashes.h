@@ -11,6 +11,7 @@
 
 #include "knowledge/record_list.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -48,12 +49,44 @@ public:
     }
 
     // The holders of one block: those of hash h are
-    // holders[starts[h], starts[h + 1]), ascending.
+    // holders[starts[h], starts[h + 1]), ascending; but a hash held by so many
+    // of the block's records that a bit per record takes less room than its
+    // list is kept as those bits instead (its list is empty).
     struct Block {
+        static constexpr std::size_t kWords = kBlockRecords / 64;
+        // From this many holders on, a hash's bits take less room than its list.
+        static constexpr std::uint32_t kDenseFrom = kBlockRecords / 16;
+        struct Dense {
+            std::uint16_t hash = 0;
+            std::uint32_t holders = 0;
+        };
+
         std::vector<std::uint32_t> starts;
         std::vector<std::uint16_t> holders;
+        // Ascending by hash; dense[i]'s bits are bits[i * kWords, (i + 1) * kWords).
+        std::vector<Dense> dense;
+        std::vector<std::uint64_t> bits;
+
         std::span<const std::uint16_t> of(std::uint16_t hash) const {
             return {holders.data() + starts[hash], starts[hash + 1u] - starts[hash]};
+        }
+        // The bits of a dense hash, else null.
+        const std::uint64_t* bitsOf(std::uint16_t hash) const {
+            const auto at =
+                std::lower_bound(dense.begin(), dense.end(), hash,
+                                 [](const Dense& d, std::uint16_t h) { return d.hash < h; });
+            if (at == dense.end() || at->hash != hash)
+                return nullptr;
+            return bits.data() + static_cast<std::size_t>(at - dense.begin()) * kWords;
+        }
+        // How many of the block's records hold hash `hash`.
+        std::size_t holdersOf(std::uint16_t hash) const {
+            if (const std::size_t listed = starts[hash + 1u] - starts[hash]; listed > 0)
+                return listed;
+            const auto at =
+                std::lower_bound(dense.begin(), dense.end(), hash,
+                                 [](const Dense& d, std::uint16_t h) { return d.hash < h; });
+            return at != dense.end() && at->hash == hash ? at->holders : 0;
         }
     };
 
@@ -63,9 +96,11 @@ public:
         std::size_t first = 0;
         std::size_t end = 0;
         std::vector<Block> blocks;
-        // Per record: its question length code and its ScoreRule flags.
-        std::vector<std::uint8_t> lengthCodes;
-        std::vector<std::uint8_t> flags;
+        // Per record, together since a walk wants both at once: its question
+        // length code (low byte) and its ScoreRule flags (high byte).
+        std::vector<std::uint16_t> shapes;
+        static std::uint8_t lengthCodeOf(std::uint16_t shape) { return shape & 0xFF; }
+        static std::uint8_t flagsOf(std::uint16_t shape) { return shape >> 8; }
         // Per length code, how many records have it.
         std::vector<std::uint32_t> lengthCounts;
         // The records (k, ascending) with a flag, those that may hold "$v",
