@@ -443,18 +443,31 @@ private:
         const std::uint16_t shape = part_->shapes[k];
         std::uint8_t flags = Part::flagsOf(shape);
         if (rule_.keyed()) {
-            while (!keyCheck_.empty() && *keyCheck_.at < k)
-                ++keyCheck_.at;
             flags &= ScoreRule::kMayHoldMarker;
-            if (!keyCheck_.empty() && *keyCheck_.at == k)
+            if (holdsKey(k))
                 flags |= ScoreRule::kHoldsSubjectEnding;
         }
         return rule_.bound(0, flags, Part::lengthCodeOf(shape));
     }
 
+    // With a keyed subject, whether record k holds its key; records are to be
+    // asked in ascending order.
+    bool holdsKey(std::size_t k) {
+        while (!keyCheck_.empty() && *keyCheck_.at < k)
+            ++keyCheck_.at;
+        return !keyCheck_.empty() && *keyCheck_.at == k;
+    }
+
     // Scores record k on its line when its bound with `words` points reaches the best.
     void consider(std::size_t k, std::int32_t words) {
         if (words + rule_.mostBonus() < best_->best)
+            return;
+        // Whether it can have the subject's bonus is known from the key's list,
+        // nearby, before its shape, which lies far away.
+        if (rule_.keyed() &&
+            words + rule_.bonusOf(ScoreRule::kMayHoldMarker |
+                                  (holdsKey(k) ? ScoreRule::kHoldsSubjectEnding : 0)) <
+                best_->best)
             return;
         const std::int32_t bound = words + boundOfShape(k);
         if (bound < best_->best)
