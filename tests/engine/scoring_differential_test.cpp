@@ -7,33 +7,16 @@
 #include "reference/literal_scoring.h"
 #include "search/searcher.h"
 #include "support/recording_host.h"
+#include "support/walk_names.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace ilvea {
-
-// Walks by name, in test names and in failure messages.
-static std::string nameOf(Searcher::Walk walk) {
-    switch (walk) {
-    case Searcher::Walk::Automatic:
-        return "Automatic";
-    case Searcher::Walk::Scan:
-        return "Scan";
-    case Searcher::Walk::Hashes:
-        return "Hashes";
-    }
-    return "Unknown";
-}
-
-static void PrintTo(Searcher::Walk walk, std::ostream* out) {
-    *out << nameOf(walk);
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "knowledge/record_list.h"
 #include "search/score_rule.h"
 #include "search/searcher.h"
+#include "support/walk_names.h"
 
 #include <chrono>
 #include <cstdint>
@@ -39,18 +40,6 @@ Query workedQuery() {
     query.subject = "s=bio.sbj";
     query.inputLength = 16;
     return query;
-}
-
-std::string nameOf(Searcher::Walk walk) {
-    switch (walk) {
-    case Searcher::Walk::Automatic:
-        return "Automatic";
-    case Searcher::Walk::Scan:
-        return "Scan";
-    case Searcher::Walk::Hashes:
-        return "Hashes";
-    }
-    return "Unknown";
 }
 
 class SearcherWalks : public testing::TestWithParam<Searcher::Walk> {};
