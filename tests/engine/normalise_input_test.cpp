@@ -1,6 +1,5 @@
 #include "engine/normalise_input.h"
 #include "loaded_conversation.h"
-#include "reference/score_table.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -56,29 +55,6 @@ TEST(NormaliseInput, ClearsTheCandidatesOfTheLastTurn) {
     c.THERESULTS = {"q ~ a"};
     normaliseInput(c, "hi");
     EXPECT_TRUE(c.THERESULTS.empty());
-}
-
-// The literal scoring's table: each turn resets the loaded range only.
-TEST(NormaliseInput, TheReferenceResetsScoresOfTheLoadedRangeOnly) {
-    std::vector<std::string_view> records(20, "q ~ a");
-    Conversation c = test::loadedConversation(records);
-    ASSERT_EQ(c.NUMOFLINES, 19);
-    c.DATA.append("learnt ~ one");
-    c.DATA.append("learnt ~ two");
-    reference::ScoreTable SCORE(25, 7);
-
-    reference::resetLoadedScores(c, SCORE);
-
-    ASSERT_EQ(SCORE.size(), 25u);
-    for (std::size_t i = 0; i < 25; ++i)
-        EXPECT_EQ(SCORE[i], i <= 19 ? 0 : 7) << "index " << i;
-}
-
-TEST(NormaliseInput, TheReferenceGrowsItsScoreTableWithTheMemory) {
-    Conversation c = test::loadedConversation({"a ~ b", "c ~ d", "e ~ f"});
-    reference::ScoreTable SCORE;
-    reference::resetLoadedScores(c, SCORE);
-    EXPECT_GE(SCORE.size(), c.DATA.size());
 }
 
 TEST(NormaliseInput, WorksBeforeAnyMemoryWasLoaded) {

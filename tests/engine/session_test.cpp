@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using test::TempDataDir;
 
 constexpr std::string_view kFarewell = "Thank you for chatting, good bye for now.";
+static_assert(Session::kFarewell == kFarewell);
 
 // The turn's effects go to a RecordingHost; the session's own steps, and every
 // line spoken, are kept in order in `events`.
@@ -216,7 +217,6 @@ TEST(Session, EachTurnIsSavedAtOnceAndExitSaysTheFarewellThenSaves) {
     EXPECT_EQ(linesOf(dir.read("memory.txt")),
               seedPlus({outcome.learnt, "added ~ without a turn"}));
     EXPECT_TRUE(host.turn.errors.empty());
-    EXPECT_EQ(Session::kFarewell, kFarewell);
 }
 
 TEST(Session, FailedSavesThrowAfterTheFarewellAndKeepTheFile) {
