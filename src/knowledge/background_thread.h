@@ -4,6 +4,9 @@
 // start says when the system has no thread to give, so that the caller can do
 // the work itself instead of ending on an exception.
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -40,6 +43,64 @@ public:
 
 private:
     std::thread thread_;
+};
+
+// A thread kept for work handed to it again and again (the second half of
+// every turn's walk): a hand-over costs a wake-up, where starting a thread
+// costs many times that. Handed work by one owner thread at a time.
+class KeptThread {
+public:
+    KeptThread() = default;
+    ~KeptThread() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    KeptThread(const KeptThread&) = delete;
+    KeptThread& operator=(const KeptThread&) = delete;
+
+    // Runs `work` on the kept thread, started at the first hand-over; false
+    // when no thread could be had (nothing runs then). The work must not throw.
+    bool handOver(std::function<void()> work) {
+        if (!thread_.started() && !thread_.start([this] { serve(); }))
+            return false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            work_ = std::move(work);
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until the work handed over has ended.
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !work_; });
+    }
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || work_; });
+            if (!work_)
+                return;
+            lock.unlock();
+            work_();
+            lock.lock();
+            work_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> work_;
+    bool stop_ = false;
+    BackgroundThread thread_;
 };
 
 } // namespace ilvea

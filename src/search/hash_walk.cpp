@@ -536,7 +536,8 @@ std::vector<std::uint16_t> hashesOf(std::span<const WordPoints> words) {
 } // namespace
 
 void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, const ScoreRule& rule,
-                        std::uint32_t first, std::uint32_t end, BestRecords& best) {
+                        std::uint32_t first, std::uint32_t end, BestRecords& best,
+                        KeptThread* second) {
     const auto hashedEnd = static_cast<std::uint32_t>(std::min<std::size_t>(end, hashes.size()));
     if (first < hashedEnd) {
         // The input's words, those held by the most records first.
@@ -553,69 +554,73 @@ void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, co
         const std::vector<std::uint16_t> rare = rarestHashes(hashes, byRecords);
         BestRecords halves[2];
         halves[0].best = halves[1].best = best.best;
-        inTwoHalves(first, hashedEnd, [&](std::size_t from, std::size_t to, std::size_t half) {
-            BestRecords& found = halves[half];
-            // One walk for the half: its runs follow one another, so it scores
-            // records in ascending order.
-            HashWalk walk(data, rule);
-            const auto walkParts = [&](std::size_t begin, std::size_t stop,
-                                       const std::vector<std::uint16_t>& search, bool holdersOnly,
-                                       const Follow& follow) {
-                for (const Part& part : hashes.parts())
-                    if (std::max(begin, part.first) < std::min(stop, part.end))
-                        walk.walk(part, std::max(begin, part.first), std::min(stop, part.end),
-                                  found, search, holdersOnly, follow);
-            };
-            // The half is walked a stretch at a time, its first records first.
-            // Before each stretch, the best score so far tells which words are
-            // too common to be worth a look (MaxScore): only the holders of the
-            // other words are walked then, and the records the bonuses or the
-            // length might carry to the best, when that looks cheaper.
-            const std::vector<std::uint16_t> all = rule.hashes();
-            std::vector<std::uint16_t> rarer;
-            std::optional<std::size_t> rarerFrom;
-            const auto share = [&] {
-                std::int32_t shared = bestSoFar.load(std::memory_order_relaxed);
-                while (found.best > shared && !bestSoFar.compare_exchange_weak(
-                                                  shared, found.best, std::memory_order_relaxed)) {
-                }
-            };
-            // From the start, a score some record reaches.
-            if (!rare.empty()) {
-                found.raiseTo(walk.bestOfTheRarest(hashes, rare, from, to, found.best));
-                share();
-            }
-            for (std::size_t at = from; at < to;) {
-                const std::size_t stop =
-                    at == from
-                        ? std::min(to, from + std::max((to - from) / tuning::kFirstStretchShare,
-                                                       tuning::kFirstStretchAtLeast))
-                        : std::min(to, ((at >> kBlockBits) + 1) << kBlockBits);
-                found.raiseTo(bestSoFar.load(std::memory_order_relaxed));
-                const Plan plan = cheapestPlan(rule, sizes, byRecords, found.best);
-                if (rule.bonusOf(0) >= found.best) {
-                    // A subject that any line may hold can carry a record with no
-                    // word and no flag to the best score: only its line tells.
-                    walk.scan(at, stop, found);
-                } else if (plan.everything) {
-                    walkParts(at, stop, all, false, Follow{});
-                } else {
-                    if (rarerFrom != plan.common) {
-                        rarer =
-                            hashesOf(std::span<const WordPoints>(byRecords).subspan(plan.common));
-                        rarerFrom = plan.common;
+        inTwoHalves(
+            first, hashedEnd,
+            [&](std::size_t from, std::size_t to, std::size_t half) {
+                BestRecords& found = halves[half];
+                // One walk for the half: its runs follow one another, so it scores
+                // records in ascending order.
+                HashWalk walk(data, rule);
+                const auto walkParts = [&](std::size_t begin, std::size_t stop,
+                                           const std::vector<std::uint16_t>& search,
+                                           bool holdersOnly, const Follow& follow) {
+                    for (const Part& part : hashes.parts())
+                        if (std::max(begin, part.first) < std::min(stop, part.end))
+                            walk.walk(part, std::max(begin, part.first), std::min(stop, part.end),
+                                      found, search, holdersOnly, follow);
+                };
+                // The half is walked a stretch at a time, its first records first.
+                // Before each stretch, the best score so far tells which words are
+                // too common to be worth a look (MaxScore): only the holders of the
+                // other words are walked then, and the records the bonuses or the
+                // length might carry to the best, when that looks cheaper.
+                const std::vector<std::uint16_t> all = rule.hashes();
+                std::vector<std::uint16_t> rarer;
+                std::optional<std::size_t> rarerFrom;
+                const auto share = [&] {
+                    std::int32_t shared = bestSoFar.load(std::memory_order_relaxed);
+                    while (found.best > shared &&
+                           !bestSoFar.compare_exchange_weak(shared, found.best,
+                                                            std::memory_order_relaxed)) {
                     }
-                    walkParts(at, stop, rarer, true, plan.follow);
+                };
+                // From the start, a score some record reaches.
+                if (!rare.empty()) {
+                    found.raiseTo(walk.bestOfTheRarest(hashes, rare, from, to, found.best));
+                    share();
                 }
-                share();
-                at = stop;
-            }
-        });
+                for (std::size_t at = from; at < to;) {
+                    const std::size_t stop =
+                        at == from
+                            ? std::min(to, from + std::max((to - from) / tuning::kFirstStretchShare,
+                                                           tuning::kFirstStretchAtLeast))
+                            : std::min(to, ((at >> kBlockBits) + 1) << kBlockBits);
+                    found.raiseTo(bestSoFar.load(std::memory_order_relaxed));
+                    const Plan plan = cheapestPlan(rule, sizes, byRecords, found.best);
+                    if (rule.bonusOf(0) >= found.best) {
+                        // A subject that any line may hold can carry a record with no
+                        // word and no flag to the best score: only its line tells.
+                        walk.scan(at, stop, found);
+                    } else if (plan.everything) {
+                        walkParts(at, stop, all, false, Follow{});
+                    } else {
+                        if (rarerFrom != plan.common) {
+                            rarer = hashesOf(
+                                std::span<const WordPoints>(byRecords).subspan(plan.common));
+                            rarerFrom = plan.common;
+                        }
+                        walkParts(at, stop, rarer, true, plan.follow);
+                    }
+                    share();
+                    at = stop;
+                }
+            },
+            second);
         best.absorb(halves[0]);
         best.absorb(halves[1]);
     }
     // Records learnt since the hashes were made.
-    scoreByScanning(data, rule, std::max(first, hashedEnd), end, best);
+    scoreByScanning(data, rule, std::max(first, hashedEnd), end, best, second);
 }
 
 } // namespace ilvea

@@ -8,13 +8,16 @@
 
 namespace ilvea {
 
+class KeptThread;
 class QuestionHashes;
 class RecordList;
 class ScoreRule;
 
 // The results of scoreByScanning over [first, end), through `hashes` of
-// `data`'s first records; records beyond those hashed are scanned.
+// `data`'s first records; records beyond those hashed are scanned. A large
+// run's second half goes to `second` when given.
 void scoreThroughHashes(const RecordList& data, const QuestionHashes& hashes, const ScoreRule& rule,
-                        std::uint32_t first, std::uint32_t end, BestRecords& best);
+                        std::uint32_t first, std::uint32_t end, BestRecords& best,
+                        KeptThread* second = nullptr);
 
 } // namespace ilvea

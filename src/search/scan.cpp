@@ -7,17 +7,20 @@
 namespace ilvea {
 
 void scoreByScanning(const RecordList& data, const ScoreRule& rule, std::uint32_t first,
-                     std::uint32_t end, BestRecords& best) {
+                     std::uint32_t end, BestRecords& best, KeptThread* second) {
     if (end <= first)
         return;
     // The second half's best records come after the first's.
     BestRecords halves[2];
-    inTwoHalves(first, end, [&](std::size_t from, std::size_t to, std::size_t half) {
-        ScoreRule::Scratch scratch;
-        for (std::size_t record = from; record < to; ++record)
-            halves[half].consider(static_cast<std::uint32_t>(record),
-                                  rule.score(data.at(record), scratch));
-    });
+    inTwoHalves(
+        first, end,
+        [&](std::size_t from, std::size_t to, std::size_t half) {
+            ScoreRule::Scratch scratch;
+            for (std::size_t record = from; record < to; ++record)
+                halves[half].consider(static_cast<std::uint32_t>(record),
+                                      rule.score(data.at(record), scratch));
+        },
+        second);
     best.absorb(halves[0]);
     best.absorb(halves[1]);
 }

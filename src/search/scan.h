@@ -7,12 +7,14 @@
 
 namespace ilvea {
 
+class KeptThread;
 class RecordList;
 class ScoreRule;
 
 // Scores every record in [first, end) of `data` from its line into `best`,
-// each seeing the query's subject in every history slot.
+// each seeing the query's subject in every history slot; a large run's second
+// half on `second` when given.
 void scoreByScanning(const RecordList& data, const ScoreRule& rule, std::uint32_t first,
-                     std::uint32_t end, BestRecords& best);
+                     std::uint32_t end, BestRecords& best, KeptThread* second = nullptr);
 
 } // namespace ilvea

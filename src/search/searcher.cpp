@@ -21,6 +21,8 @@ namespace ilvea {
 struct Searcher::Impl {
     Walk walk = Walk::Automatic;
     HashesBuild build;
+    // Every turn's second half is walked on it.
+    KeptThread second;
     // A Hashes walk's own question hashes, and the content they are of.
     QuestionHashes ownHashes;
     std::optional<std::uint64_t> ownHashesOf;
@@ -136,9 +138,9 @@ void Searcher::scoreWith(const RecordList& data, const ScoreRule& rule, std::uin
     if (end <= first)
         return;
     if (hashes)
-        scoreThroughHashes(data, *hashes, rule, first, end, best);
+        scoreThroughHashes(data, *hashes, rule, first, end, best, &s.second);
     else
-        scoreByScanning(data, rule, first, end, best);
+        scoreByScanning(data, rule, first, end, best, &s.second);
 }
 
 void Searcher::release() {
