@@ -85,5 +85,37 @@ TEST(TwoHalves, WhatAHalfThrowsReachesTheCallerOnceBothAreDone) {
     }
 }
 
+// A kept thread serves the second half turn after turn, the same thread each
+// time, and what that half throws still reaches the caller.
+TEST(TwoHalves, AKeptThreadServesTheSecondHalfAgainAndAgain) {
+    KeptThread kept;
+    std::set<std::thread::id> seconds;
+    for (int turn = 0; turn < 50; ++turn) {
+        std::mutex mutex;
+        std::vector<Call> calls;
+        ASSERT_TRUE(inTwoHalves(
+            0, tuning::kTwoHalvesFrom,
+            [&](std::size_t from, std::size_t to, std::size_t half) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                calls.push_back({from, to, half, std::this_thread::get_id()});
+            },
+            &kept));
+        ASSERT_EQ(calls.size(), 2u) << "turn " << turn;
+        for (const Call& call : calls)
+            if (call.half == 1)
+                seconds.insert(call.thread);
+    }
+    EXPECT_EQ(seconds.size(), 1u);
+    EXPECT_EQ(seconds.count(std::this_thread::get_id()), 0u);
+    EXPECT_THROW(inTwoHalves(
+                     0, tuning::kTwoHalvesFrom,
+                     [&](std::size_t, std::size_t, std::size_t half) {
+                         if (half == 1)
+                             throw std::bad_alloc();
+                     },
+                     &kept),
+                 std::bad_alloc);
+}
+
 } // namespace
 } // namespace ilvea
