@@ -42,7 +42,7 @@ QPlainTextEdit* makeBox(QWidget* parent, const char* objectName, const QString& 
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(QLatin1String(objectName));
     box->setAccessibleName(accessibleName);
-    styleTextBox(*box, {.whiteBackground = true, .wrap = wrap});
+    styleTextBox(*box, {.wrap = wrap});
     // Tab moves between the memory box and the search box instead of typing a tab.
     box->setTabChangesFocus(true);
     return box;
@@ -95,7 +95,7 @@ TForm2::TForm2() {
     Memo1 = new MemoryBox(Splitter1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Memory"));
-    styleTextFont(*Memo1, {.whiteBackground = true});
+    styleTextFont(*Memo1, {});
     Memo2 = makeBox(Splitter1, "Memo2", QStringLiteral("Search"), QPlainTextEdit::WidgetWidth);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

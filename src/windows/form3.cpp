@@ -18,10 +18,8 @@ TForm3::TForm3() : Memo1(new QPlainTextEdit(this)) {
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Help"));
-    styleTextBox(*Memo1, {.fontPixelSize = 13,
-                          .bold = true,
-                          .whiteBackground = true,
-                          .verticalScrollBar = Qt::ScrollBarAlwaysOn});
+    styleTextBox(*Memo1,
+                 {.fontPixelSize = 13, .bold = true, .verticalScrollBar = Qt::ScrollBarAlwaysOn});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

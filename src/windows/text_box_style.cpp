@@ -1,7 +1,6 @@
 #include "windows/text_box_style.h"
 
 #include <QFont>
-#include <QPalette>
 
 namespace ilvea {
 
@@ -18,11 +17,6 @@ void styleTextFont(QWidget& box, const TextBoxStyle& style) {
         if (style.bold)
             font.setBold(true);
         box.setFont(font);
-        QPalette colours = box.palette();
-        colours.setColor(QPalette::Text, Qt::black);
-        if (style.whiteBackground)
-            colours.setColor(QPalette::Base, Qt::white);
-        box.setPalette(colours);
     }
 }
 

@@ -81,7 +81,8 @@ private slots:
         QCOMPARE(form.Memo1->accessibleName(), QString("Memory"));
         QCOMPARE(form.Memo2->accessibleName(), QString("Search"));
         QCOMPARE(form.Memo1->font().pixelSize(), 16);
-        QCOMPARE(form.Memo1->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(form.Memo1->palette().color(QPalette::Base),
+                 QApplication::palette().color(QPalette::Base));
         // A line longer than the box does not wrap: the box scrolls sideways.
         form.Memo1->setPlainText(QString(500, QLatin1Char('x')) + "\nshort");
         QCOMPARE(form.Memo1->lineCount(), 2);
