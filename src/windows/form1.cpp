@@ -6,6 +6,7 @@
 #include "knowledge/seed.h"
 #include "speech/speaker.h"
 #include "windows/error_report.h"
+#include "windows/focus_mark.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -26,6 +27,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTime>
@@ -67,6 +69,24 @@ bool isLeftClick(QEvent* event) {
     if (event->type() != QEvent::MouseButtonRelease)
         return false;
     return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+// Space or Enter on a focused picture or strip stands for a click, as on a button.
+bool isPress(QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+           key->key() == Qt::Key_Enter;
+}
+
+// Tab and Shift+Tab leave the input box, as the key moves between boxes.
+bool isFocusMove(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
 }
 
 } // namespace
@@ -119,16 +139,18 @@ void TForm1::buildLayout() {
 
     Panel5 = panel(QFrame::Plain);
     Panel5->setFrameStyle(QFrame::NoFrame);
-    Image1 = new QLabel;
+    Image1 = new WithFocusMark<QLabel>;
     Image1->setAccessibleName(QStringLiteral("Picture"));
+    Image1->setFocusPolicy(Qt::StrongFocus);
     Image1->setScaledContents(true);
     Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Image1->setPixmap(QPixmap(QStringLiteral(":/ilvea/builtin.jpg")));
     fill(Panel5, Image1);
 
     Panel6 = panel(QFrame::Raised);
-    Panel7 = new QFrame;
+    Panel7 = new WithFocusMark<QFrame>;
     Panel7->setAccessibleName(QStringLiteral("Debug strip"));
+    Panel7->setFocusPolicy(Qt::StrongFocus);
     Panel7->setFixedHeight(27);
     auto* column = new QVBoxLayout(Panel6);
     column->setContentsMargins(Panel6->contentsMargins());
@@ -168,22 +190,32 @@ void TForm1::buildLayout() {
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({144, 466});
 
+    // Tab goes round the picture, the strip, the message box and the input box.
+    setTabOrder(Image1, Panel7);
+    setTabOrder(Panel7, Memo1);
+    setTabOrder(Memo1, Memo2);
+
     Memo2->installEventFilter(this);
     Image1->installEventFilter(this);
     Panel7->installEventFilter(this);
 }
 
 void TForm1::buildMenu() {
-    MenuItem2 = menuBar()->addMenu(QStringLiteral("System"));
-    MenuItem4 = MenuItem2->addAction(QStringLiteral("Memory"));
-    MenuItem6 = MenuItem2->addAction(QStringLiteral("Speech"));
+    MenuItem2 = menuBar()->addMenu(QStringLiteral("&System"));
+    MenuItem4 = MenuItem2->addAction(QStringLiteral("&Memory"));
+    MenuItem6 = MenuItem2->addAction(QStringLiteral("&Speech"));
     MenuItem6->setCheckable(true);
     MenuItem6->setChecked(true);
-    MenuItem3 = MenuItem2->addAction(QStringLiteral("Random Messages"));
+    MenuItem3 = MenuItem2->addAction(QStringLiteral("&Random Messages"));
     MenuItem3->setCheckable(true);
-    MenuItem5 = MenuItem2->addAction(QStringLiteral("About"));
+    MenuItem5 = MenuItem2->addAction(QStringLiteral("&About"));
+    MenuItem5->setShortcut(QKeySequence::HelpContents);
     N1 = MenuItem2->addSeparator();
-    MenuItem1 = MenuItem2->addAction(QStringLiteral("Exit"));
+    MenuItem1 = MenuItem2->addAction(QStringLiteral("E&xit"));
+    // F10 opens the menu, as on other desktop programs.
+    auto* openMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenu, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(MenuItem2->menuAction()); });
 
     auto bind = [this](QAction* item, void (TForm1::*handler)()) {
         connect(item, &QAction::triggered, this, [this, item, handler](bool checked) {
@@ -473,6 +505,9 @@ bool TForm1::handleMemo2Key(QKeyEvent* event) {
                                                         event->isAutoRepeat(), event->count()));
         return true;
     }
+    // Not typed: the box passes the focus on.
+    if (isFocusMove(*event))
+        return false;
     QChar Key = text.at(0);
     runReportingErrors([this, &Key] { Memo2KeyPress(Key); });
     return Key.isNull();
@@ -516,11 +551,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Memo2 && event->type() == QEvent::KeyPress)
         return handleMemo2Key(static_cast<QKeyEvent*>(event));
-    if (watched == Image1 && isLeftClick(event)) {
+    if (watched == Image1 && (isLeftClick(event) || isPress(event))) {
         runReportingErrors([this] { Image1Click(); });
         return true;
     }
-    if (watched == Panel7 && isLeftClick(event)) {
+    if (watched == Panel7 && (isLeftClick(event) || isPress(event))) {
         runReportingErrors([this] { Panel7Click(); });
         return true;
     }

@@ -10,6 +10,7 @@
 #include "windows/search_text.h"
 #include "windows/side_window_activation.h"
 #include "windows/text_box_style.h"
+#include "windows/window_keys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextDocument>
 #include <filesystem>
@@ -43,8 +45,6 @@ QPlainTextEdit* makeBox(QWidget* parent, const char* objectName, const QString& 
     box->setObjectName(QLatin1String(objectName));
     box->setAccessibleName(accessibleName);
     styleTextBox(*box, {.wrap = wrap});
-    // Tab moves between the memory box and the search box instead of typing a tab.
-    box->setTabChangesFocus(true);
     return box;
 }
 
@@ -99,6 +99,7 @@ TForm2::TForm2() {
     Memo2 = makeBox(Splitter1, "Memo2", QStringLiteral("Search"), QPlainTextEdit::WidgetWidth);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setPlaceholderText(QStringLiteral("Search"));
     Splitter1->addWidget(Memo1);
     Splitter1->addWidget(Memo2);
     Splitter1->setStretchFactor(0, 1);
@@ -109,9 +110,9 @@ TForm2::TForm2() {
     // Two commands right on the menu bar, no submenus; kept inside the window
     // so that they show on every desktop.
     menuBar()->setNativeMenuBar(false);
-    MenuItem1 = menuBar()->addAction(QStringLiteral("Sort"));
+    MenuItem1 = menuBar()->addAction(QStringLiteral("&Sort"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-    MenuItem2 = menuBar()->addAction(QStringLiteral("Save and Exit"));
+    MenuItem2 = menuBar()->addAction(QStringLiteral("Save and E&xit"));
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     status_ = new QLabel(menuBar());
     status_->setObjectName(QStringLiteral("status"));
@@ -132,6 +133,11 @@ TForm2::TForm2() {
 
     Memo2->installEventFilter(this);
     Memo2->viewport()->installEventFilter(this);
+    // Ctrl+F goes to the search box; like Tab, it leaves the search start alone.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this,
+            [this] { Memo2->setFocus(Qt::ShortcutFocusReason); });
+    closeOnEscape(*this);
 
     new SideWindowActivation(*this, [this] { FormActivate(); });
 

@@ -4,6 +4,7 @@
 #include "knowledge/record_list.h"
 #include "windows/side_window_activation.h"
 #include "windows/text_box_style.h"
+#include "windows/window_keys.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ TForm3::TForm3() : Memo1(new QPlainTextEdit(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
+    closeOnEscape(*this);
 
     // Activation reads help.txt when the window was just shown or when another
     // of the program's windows was active before, not when the user comes back

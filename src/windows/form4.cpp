@@ -1,6 +1,7 @@
 #include "windows/form4.h"
 
 #include "windows/text_box_style.h"
+#include "windows/window_keys.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@ TForm4::TForm4() : Memo1(new QPlainTextEdit(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
+    closeOnEscape(*this);
 }
 
 void TForm4::appendTraceLines(const std::vector<std::string>& lines) {

@@ -8,6 +8,7 @@ void styleTextBox(QPlainTextEdit& box, const TextBoxStyle& style) {
     styleTextFont(box, style);
     box.setLineWrapMode(style.wrap);
     box.setVerticalScrollBarPolicy(style.verticalScrollBar);
+    box.setTabChangesFocus(true);
 }
 
 void styleTextFont(QWidget& box, const TextBoxStyle& style) {

@@ -1,8 +1,9 @@
 #pragma once
 // The look of the program's text boxes, set in one place: Segoe UI text at a
 // pixel size (bold where a window asks for it) in the desktop's text colour on
-// its base colour, the line wrap and the vertical scroll bar. The defaults are
-// those of the main window's boxes.
+// its base colour, the line wrap and the vertical scroll bar. Tab moves the
+// focus on instead of typing a tab. The defaults are those of the main
+// window's boxes.
 
 #include <QPlainTextEdit>
 

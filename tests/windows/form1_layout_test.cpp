@@ -85,7 +85,7 @@ private slots:
         TForm1& form = fixture.form();
         const QList<QAction*> top = form.menuBar()->actions();
         QCOMPARE(top.size(), 1);
-        QCOMPARE(top[0]->text(), QStringLiteral("System"));
+        QCOMPARE(top[0]->text(), QStringLiteral("&System"));
         QCOMPARE(top[0]->menu(), form.MenuItem2);
 
         struct Item {
@@ -95,12 +95,12 @@ private slots:
             bool checked;
         };
         const std::vector<Item> expected = {
-            {form.MenuItem4, "Memory", false, false},
-            {form.MenuItem6, "Speech", true, true},
-            {form.MenuItem3, "Random Messages", true, false},
-            {form.MenuItem5, "About", false, false},
+            {form.MenuItem4, "&Memory", false, false},
+            {form.MenuItem6, "&Speech", true, true},
+            {form.MenuItem3, "&Random Messages", true, false},
+            {form.MenuItem5, "&About", false, false},
             {form.N1, "", false, false},
-            {form.MenuItem1, "Exit", false, false},
+            {form.MenuItem1, "E&xit", false, false},
         };
         const QList<QAction*> items = form.MenuItem2->actions();
         QCOMPARE(items.size(), qsizetype(expected.size()));

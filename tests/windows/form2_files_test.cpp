@@ -89,8 +89,8 @@ private slots:
         QVERIFY(form.Memo1->horizontalScrollBar()->maximum() > 0);
         form.Memo1->clear();
         QCOMPARE(form.Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(form.MenuItem1->text(), QString("Sort"));
-        QCOMPARE(form.MenuItem2->text(), QString("Save and Exit"));
+        QCOMPARE(form.MenuItem1->text(), QString("&Sort"));
+        QCOMPARE(form.MenuItem2->text(), QString("Save and E&xit"));
         QVERIFY(form.MenuItem1->menu() == nullptr && form.MenuItem2->menu() == nullptr);
     }
 
