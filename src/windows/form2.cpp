@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextDocument>
@@ -309,9 +311,46 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
+    if (Memo1->isModified()) {
+        switch (askToSaveEdits()) {
+        case Answer::save:
+            // As "Save and Exit"; a failed save is reported and the window stays.
+            if (!runReportingErrors([this] {
+                    saveMemoryBox();
+                    QCoreApplication::processEvents();
+                })) {
+                event->ignore();
+                return;
+            }
+            break;
+        case Answer::discard:
+            break;
+        case Answer::cancel:
+            event->ignore();
+            return;
+        }
+    }
     // Closing drops unsaved edits: the next showing reloads memory.txt.
     Memo1->setModified(false);
     QMainWindow::closeEvent(event);
+}
+
+TForm2::Answer TForm2::askToSaveEdits() {
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+                         QStringLiteral("The memory has unsaved changes. Save them?"),
+                         QMessageBox::NoButton, this);
+    QPushButton* save = question.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        question.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question.setDefaultButton(save);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == save)
+        return Answer::save;
+    if (question.clickedButton() == discard)
+        return Answer::discard;
+    return Answer::cancel;
 }
 
 void TForm2::hideEvent(QHideEvent* event) {

@@ -52,6 +52,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    enum class Answer { save, discard, cancel };
+    // Asks whether closing saves the unsaved edits, discards them, or is cancelled.
+    Answer askToSaveEdits();
     void loadMemoryBox();
     void saveMemoryBox();
     // Remembers memory.txt as the box was last filled from it or saved to it.

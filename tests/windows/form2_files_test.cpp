@@ -15,8 +15,11 @@
 #include <QDialog>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
@@ -61,6 +64,29 @@ struct Editor {
     TempDataDir dir;
     QWidget other;
     TForm2 form;
+};
+
+// Answers the next question the program asks with the button of that caption,
+// and keeps the question's buttons.
+struct Answerer {
+    explicit Answerer(const QString& answer) {
+        QTimer::singleShot(0, [this, answer] { press(answer); });
+    }
+    void press(const QString& answer) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, [this, answer] { press(answer); });
+            return;
+        }
+        asked = true;
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == answer)
+                return button->click();
+    }
+    bool asked = false;
+    QStringList buttons;
 };
 
 } // namespace
@@ -405,15 +431,74 @@ private slots:
         QCOMPARE(editor.box(), QString("learnt meanwhile\n"));
     }
 
-    void theCloseButtonSavesNothingAndDropsEdits() {
+    void closingWithUnsavedEditsAsks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("boxAfter");
+        // Save is "Save and Exit"; Discard the close that saves nothing.
+        QTest::newRow("Save") << "Save" << false << true << QByteArray("a ~ b\r\nunsaved")
+                              << "a ~ b\nunsaved";
+        QTest::newRow("Discard") << "Discard" << false << true << QByteArray("a ~ b\r\n")
+                                 << "a ~ b\n";
+        QTest::newRow("Cancel") << "Cancel" << false << false << QByteArray("a ~ b\r\n")
+                                << "a ~ b\nunsaved";
+        QTest::newRow("Esc, then Save")
+            << "Save" << true << true << QByteArray("a ~ b\r\nunsaved") << "a ~ b\nunsaved";
+        QTest::newRow("Esc, then Cancel")
+            << "Cancel" << true << false << QByteArray("a ~ b\r\n") << "a ~ b\nunsaved";
+    }
+    void closingWithUnsavedEditsAsks() {
+        QFETCH(QString, answer);
+        QFETCH(bool, byEscape);
+        QFETCH(bool, closed);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, boxAfter);
         Editor editor("a ~ b\r\n");
         QVERIFY(editor.activate());
         editor.typeAtEnd("unsaved");
+        Answerer answerer(answer);
+        if (byEscape)
+            QTest::keyClick(editor.form.Memo1, Qt::Key_Escape);
+        else
+            QCOMPARE(editor.form.close(), closed);
+        QVERIFY(answerer.asked);
+        answerer.buttons.sort();
+        QCOMPARE(answerer.buttons, QStringList({"Cancel", "Discard", "Save"}));
+        QCOMPARE(editor.form.isVisible(), !closed);
+        QCOMPARE(editor.file(), file);
+        QVERIFY(reportedErrors().isEmpty());
+        // What the box shows next: the file again, or the kept edits.
+        QVERIFY(editor.activate());
+        QTRY_COMPARE(editor.box(), boxAfter);
+    }
+
+    void closingWithoutUnsavedEditsAsksNothing() {
+        Editor editor("a ~ b\r\n");
+        QVERIFY(editor.activate());
+        editor.typeAtEnd("x");
+        // Typed and undone: nothing unsaved.
+        QTest::keyClick(editor.form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!editor.form.Memo1->isModified());
         QVERIFY(editor.form.close());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(!editor.form.isVisible());
         QCOMPARE(editor.file(), QByteArray("a ~ b\r\n"));
+    }
+
+    void aFailedSaveOnClosingIsReportedAndKeepsTheWindowOpen() {
+        Editor editor("a ~ b\r\n");
         QVERIFY(editor.activate());
-        QCOMPARE(editor.box(), QString("a ~ b\n"));
+        editor.typeAtEnd("unsaved");
+        editor.blockMemoryFile();
+        Answerer answerer("Save");
+        QVERIFY(!editor.form.close());
+        QVERIFY(answerer.asked);
+        QCOMPARE(reportedErrors().size(), 1);
+        QVERIFY(reportedErrors()[0].contains("memory.txt"));
+        QVERIFY(editor.form.isVisible());
+        QVERIFY(editor.form.Memo1->isModified());
     }
 
     void comingBackFromADialogOrAnotherApplicationIsNoActivation_data() {
