@@ -1,7 +1,13 @@
 #include "windows/error_report.h"
 
+#include "windows/notice_placement.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <exception>
 
 namespace ilvea {
@@ -16,6 +22,30 @@ ErrorReporter& currentReporter() {
     return reporter;
 }
 
+QPointer<QWidget>& keptClear() {
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+// Puts the notice where it covers nothing of the kept-clear widget.
+void placeNotice(QWidget& notice) {
+    QWidget* clear = keptClear();
+    if (!clear || !clear->isVisible())
+        return;
+    QWidget& window = *clear->window();
+    // The notice's frame is not known before it is shown: take the window's,
+    // and at least a title bar when the window manager has not told it yet.
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    const int titleBar = std::max(inside.top() - frame.top(),
+                                  window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    notice.adjustSize();
+    const QSize size = notice.size() + QSize(frame.width() - inside.width(),
+                                             titleBar + frame.bottom() - inside.bottom());
+    const QRect box(clear->mapToGlobal(QPoint(0, 0)), clear->size());
+    notice.move(noticePosition(size, frame, box, window.screen()->availableGeometry()));
+}
+
 void showNotice(const QString& text) {
     // Queued: the main window is shown and active first, and keeps the keyboard.
     QMetaObject::invokeMethod(
@@ -27,6 +57,7 @@ void showNotice(const QString& text) {
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setAttribute(Qt::WA_ShowWithoutActivating);
             box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            placeNotice(*box);
             box->show();
         },
         Qt::QueuedConnection);
@@ -41,6 +72,10 @@ ErrorReporter& currentNoticeReporter() {
 
 void setNoticeReporter(ErrorReporter reporter) {
     currentNoticeReporter() = reporter ? std::move(reporter) : ErrorReporter(showNotice);
+}
+
+void setNoticeKeepsClearOf(QWidget* widget) {
+    keptClear() = widget;
 }
 
 void reportNotice(const QString& text) {

@@ -3,6 +3,8 @@
 // and every error a handler recovers from, ends up here.
 
 #include <QString>
+
+class QWidget;
 #include <functional>
 #include <utility>
 
@@ -22,6 +24,8 @@ void reportError(const QString& text);
 // loop runs (after the main window). Tests replace it like the error report.
 void setNoticeReporter(ErrorReporter reporter);
 void reportNotice(const QString& text);
+// The widget a notice never covers (the input box); null for none.
+void setNoticeKeepsClearOf(QWidget* widget);
 
 // Reports the exception being handled: a std::exception by its text, anything
 // else as an unknown error. Only valid inside a catch block.

@@ -249,6 +249,8 @@ void TForm1::createSideWindows() {
 }
 
 void TForm1::FormCreate() {
+    // The user types from the start: a notice stays clear of the input box.
+    setNoticeKeepsClearOf(Memo2);
     // Each step stands on its own: a failing one is reported and the rest still run.
     try {
         speaker_ = environment_.openSpeaker();

@@ -207,6 +207,7 @@ private slots:
         // the notice too, which a window manager does not do.
         Form1Fixture fixture(Form1Fixture::Options{.speechAvailable = false, .show = false});
         fixture.start();
+        fixture.form().show();
         QCoreApplication::processEvents();
         QMessageBox* notice = nullptr;
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -218,6 +219,10 @@ private slots:
         QCOMPARE(notice->windowModality(), Qt::NonModal);
         QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+        // Nowhere over the input box.
+        const QPlainTextEdit& input = *fixture.form().Memo2;
+        const QRect inputBox(input.mapToGlobal(QPoint(0, 0)), input.size());
+        QVERIFY(!notice->frameGeometry().intersects(inputBox));
         QVERIFY(makeActive(fixture.form()));
         fixture.form().Memo2->clear();
         QTest::keyClicks(fixture.form().Memo2, "what is the colour");

@@ -1,0 +1,19 @@
+#pragma once
+// Where a notice goes so that it never covers the box the user types in:
+// beside the main window when the screen has room, else over another part of
+// the window, clear of the input box.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace ilvea {
+
+// The top-left corner, in screen coordinates, of a notice whose frame is
+// `notice` big. `window` is the main window's frame, `keepClear` the input box,
+// `screen` the screen's available area. When no place on the screen is clear
+// of the input box, the place covering least of it.
+QPoint noticePosition(QSize notice, const QRect& window, const QRect& keepClear,
+                      const QRect& screen);
+
+} // namespace ilvea
