@@ -12,6 +12,7 @@
 #include "windows/form4.h"
 #include "windows/program_version.h"
 #include "windows/restart_on_change_timer.h"
+#include "windows/screen_fit.h"
 #include "windows/text_box_style.h"
 #include "windows/window_host.h"
 
@@ -27,14 +28,17 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTime>
 #include <QVBoxLayout>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 // The built-in picture lives in a static library; its resource has to be
 // registered by hand or the linker drops it.
@@ -107,6 +111,7 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     // The client area is 617 x 312 below the menu bar, at its laid-out place.
     resize(617, 312 + menuBar()->sizeHint().height());
     move(315, 126);
+    keepOnScreen();
     TimerSource& timers = *environment_.timers;
     Timer1 = std::make_unique<RestartOnChangeTimer>(timers, 500, true, [this] { Timer1Timer(); });
     Timer2 = std::make_unique<RestartOnChangeTimer>(timers, 6000, false, [this] { Timer2Timer(); });
@@ -434,6 +439,16 @@ void TForm1::showSideWindow(QWidget* window) {
     window->activateWindow();
 }
 
+void TForm1::keepOnScreen() {
+    QRect frame = frameGeometry();
+    // Not framed by the window manager yet: allow for a title bar.
+    if (frame.size() == size())
+        frame.setHeight(frame.height() + style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QPoint place = keptOnScreen(frame, screen()->availableGeometry());
+    if (place != frame.topLeft())
+        move(place);
+}
+
 void TForm1::focusMemo2() {
     Memo2->setFocus();
     // Taking the focus from one of the side windows makes this window active again.
@@ -517,6 +532,9 @@ bool TForm1::handleMemo2Key(QKeyEvent* event) {
 
 bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
+        // Now the window manager has framed the window: its real size counts.
+        if (!std::exchange(framed_, true))
+            keepOnScreen();
         lastActiveWasMain_ = true;
         runReportingErrors([this] { activateIfDue(); });
     }

@@ -132,6 +132,8 @@ private:
     void runEnterTurn();
     void saveMemory();
     void focusMemo2();
+    // Moves the window as little as needed for all of it to be on its screen.
+    void keepOnScreen();
     void showSideWindow(QWidget* window);
     bool handleMemo2Key(QKeyEvent* event);
     void activateIfDue();
@@ -151,6 +153,8 @@ private:
     bool activationDue_ = true;
     bool activatedOnce_ = false;
     bool lastActiveWasMain_ = false;
+    // The window was active once, so its frame is known.
+    bool framed_ = false;
     // A turn is running; further key presses wait until it has ended.
     bool turnRunning_ = false;
     // memory.txt is being read aside before the first activation; keys wait,
