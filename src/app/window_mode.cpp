@@ -3,8 +3,8 @@
 #include "app/termination_signals.h"
 #include "windows/application.h"
 #include "windows/form1.h"
+#include "windows/program_icon.h"
 
-#include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <unistd.h>
@@ -14,7 +14,7 @@ namespace ilvea {
 int runWindow(int& argc, char** argv) {
     Application app(argc, argv);
     TForm1 form;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ilvea/builtin.jpg")));
+    QApplication::setWindowIcon(programIcon());
     form.show();
     // Logging out, Ctrl-C in the terminal: closed as by the close button, which saves.
     catchTerminationSignals();
@@ -31,7 +31,7 @@ int runWindow(int& argc, char** argv) {
 
 int refuseInWindow(int& argc, char** argv, const std::string& message) {
     Application app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ilvea/builtin.jpg")));
+    QApplication::setWindowIcon(programIcon());
     QMessageBox::critical(nullptr, QStringLiteral("Ilvea"), QString::fromStdString(message));
     return 1;
 }

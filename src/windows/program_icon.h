@@ -1,0 +1,16 @@
+#pragma once
+// The program's icon: the one the desktop's icon theme has installed under
+// the program's icon name (the desktop entry's Icon=), so the window, the
+// task bar and the menu show the same figure.
+
+#include <QIcon>
+
+namespace ilvea {
+
+// The icon's name in the icon theme.
+inline constexpr char kIconName[] = "ilvea";
+
+// The theme's icon of that name; the same figure built in where no theme has it.
+QIcon programIcon();
+
+} // namespace ilvea
