@@ -5,9 +5,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
-#include <QStyle>
-#include <algorithm>
 #include <exception>
 
 namespace ilvea {
@@ -27,25 +24,6 @@ QPointer<QWidget>& keptClear() {
     return widget;
 }
 
-// Puts the notice where it covers nothing of the kept-clear widget.
-void placeNotice(QWidget& notice) {
-    QWidget* clear = keptClear();
-    if (!clear || !clear->isVisible())
-        return;
-    QWidget& window = *clear->window();
-    // The notice's frame is not known before it is shown: take the window's,
-    // and at least a title bar when the window manager has not told it yet.
-    const QRect frame = window.frameGeometry();
-    const QRect inside = window.geometry();
-    const int titleBar = std::max(inside.top() - frame.top(),
-                                  window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    notice.adjustSize();
-    const QSize size = notice.size() + QSize(frame.width() - inside.width(),
-                                             titleBar + frame.bottom() - inside.bottom());
-    const QRect box(clear->mapToGlobal(QPoint(0, 0)), clear->size());
-    notice.move(noticePosition(size, frame, box, window.screen()->availableGeometry()));
-}
-
 void showNotice(const QString& text) {
     // Queued: the main window is shown and active first, and keeps the keyboard.
     QMetaObject::invokeMethod(
@@ -57,7 +35,8 @@ void showNotice(const QString& text) {
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setAttribute(Qt::WA_ShowWithoutActivating);
             box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-            placeNotice(*box);
+            if (QWidget* clear = keptClear())
+                keepNoticeClearOf(*box, *clear);
             box->show();
         },
         Qt::QueuedConnection);

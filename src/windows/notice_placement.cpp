@@ -1,5 +1,10 @@
 #include "windows/notice_placement.h"
 
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
 #include <algorithm>
 #include <vector>
 
@@ -52,6 +57,77 @@ QPoint noticePosition(QSize notice, const QRect& window, const QRect& keepClear,
             best = place;
     }
     return best.topLeft();
+}
+
+namespace {
+
+// False when the notice is up but the window manager has not told its frame
+// yet: a move then would put its frame off by the title bar.
+bool place(QWidget& notice, QWidget& keepClear) {
+    if (!keepClear.isVisible())
+        return false;
+    QSize size = notice.frameGeometry().size();
+    const bool framed = size != notice.size();
+    if (notice.isVisible() && !framed)
+        return false;
+    QWidget& window = *keepClear.window();
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    if (!framed) {
+        // Not shown yet: framed like the window, and at least a title bar high
+        // when the window manager has not framed that either.
+        const int titleBar = std::max(inside.top() - frame.top(),
+                                      window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        notice.adjustSize();
+        size = notice.size() +
+               QSize(frame.width() - inside.width(), titleBar + frame.bottom() - inside.bottom());
+    }
+    const QRect box(keepClear.mapToGlobal(QPoint(0, 0)), keepClear.size());
+    const QPoint at = noticePosition(size, frame, box, window.screen()->availableGeometry());
+    if (at != notice.pos())
+        notice.move(at);
+    return true;
+}
+
+// Lives as long as the notice. Places it again when the window moves or is
+// resized, and once when the notice's own frame becomes known (the first
+// place only guessed it); a notice the user moves is then left where it is.
+class NoticeFollower : public QObject {
+public:
+    NoticeFollower(QWidget& notice, QWidget& keepClear)
+        : QObject(&notice), notice_(notice), keepClear_(&keepClear), window_(keepClear.window()) {
+        window_->installEventFilter(this);
+        notice_.installEventFilter(this);
+    }
+    ~NoticeFollower() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    NoticeFollower(const NoticeFollower&) = delete;
+    NoticeFollower& operator=(const NoticeFollower&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        const bool again = (watched == window_ && moved) ||
+                           (watched == &notice_ && moved && !settled_ && notice_.isVisible());
+        if (again && keepClear_ && place(notice_, *keepClear_) && notice_.isVisible())
+            settled_ = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& notice_;
+    QPointer<QWidget> keepClear_;
+    QPointer<QWidget> window_;
+    bool settled_ = false;
+};
+
+} // namespace
+
+void keepNoticeClearOf(QWidget& notice, QWidget& keepClear) {
+    place(notice, keepClear);
+    new NoticeFollower(notice, keepClear);
 }
 
 } // namespace ilvea

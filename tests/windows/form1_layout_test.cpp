@@ -223,6 +223,10 @@ private slots:
         const QPlainTextEdit& input = *fixture.form().Memo2;
         const QRect inputBox(input.mapToGlobal(QPoint(0, 0)), input.size());
         QVERIFY(!notice->frameGeometry().intersects(inputBox));
+        // Moving the window over the notice moves the notice out of the way.
+        fixture.form().move(fixture.form().pos() + notice->pos() - inputBox.topLeft());
+        QTRY_VERIFY(!notice->frameGeometry().intersects(
+            QRect(input.mapToGlobal(QPoint(0, 0)), input.size())));
         QVERIFY(makeActive(fixture.form()));
         fixture.form().Memo2->clear();
         QTest::keyClicks(fixture.form().Memo2, "what is the colour");
