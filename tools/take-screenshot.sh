@@ -2,8 +2,14 @@
 # Takes docs/screenshot.png: Ilvea in Xvfb with openbox, in a copy of the
 # sample data, after one short exchange.
 #
-# usage: tools/take-screenshot.sh <path-to-ilvea> [output.png]
+# usage: tools/take-screenshot.sh [--dark] <path-to-ilvea> [output.png]
+#   --dark  under a dark colour scheme: qt6ct's "darker" (package qt6ct)
 set -euo pipefail
+dark=false
+if [ "${1:-}" = "--dark" ]; then
+  dark=true
+  shift
+fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 ilvea="$(realpath "$1")"
 out="$(realpath -m "${2:-$here/docs/screenshot.png}")"
@@ -12,6 +18,16 @@ trap 'rm -rf "$work"' EXIT
 cp "$here"/sample-data/* "$work/"
 mkdir -p "$(dirname "$out")"
 export XDG_RUNTIME_DIR="$work"
+export XDG_CONFIG_HOME="$work/config"
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
+if $dark; then
+  scheme=/usr/share/qt6ct/colors/darker.conf
+  [ -f "$scheme" ] || { echo "--dark needs qt6ct (apt-get install qt6ct)" >&2; exit 1; }
+  mkdir -p "$XDG_CONFIG_HOME/qt6ct"
+  printf '[Appearance]\ncolor_scheme_path=%s\ncustom_palette=true\nstyle=Fusion\n' "$scheme" \
+    > "$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
+  export QT_QPA_PLATFORMTHEME=qt6ct
+fi
 
 xvfb-run -a -s "-screen 0 1024x600x24" bash -c '
   set -e
