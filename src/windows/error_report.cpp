@@ -36,8 +36,9 @@ void showNotice(const QString& text) {
             box->setAttribute(Qt::WA_ShowWithoutActivating);
             box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
             if (QWidget* clear = keptClear())
-                keepNoticeClearOf(*box, *clear);
-            box->show();
+                showNoticeClearOf(*box, *clear);
+            else
+                box->show();
         },
         Qt::QueuedConnection);
 }

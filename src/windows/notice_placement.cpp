@@ -4,8 +4,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ilvea {
@@ -123,11 +127,54 @@ private:
     bool settled_ = false;
 };
 
+// Runs its action once, when the window becomes active (the window manager has
+// framed it by then), or after a while when nothing ever activates it.
+class OnceActive : public QObject {
+public:
+    OnceActive(QWidget& window, std::function<void()> action)
+        : QObject(&window), action_(std::move(action)) {
+        window.installEventFilter(this);
+        QTimer::singleShot(kLongestWait, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate)
+            QMetaObject::invokeMethod(
+                this, [this] { run(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kLongestWait{1000};
+
+    void run() {
+        if (!action_)
+            return;
+        std::exchange(action_, nullptr)();
+        deleteLater();
+    }
+
+    std::function<void()> action_;
+};
+
 } // namespace
 
-void keepNoticeClearOf(QWidget& notice, QWidget& keepClear) {
-    place(notice, keepClear);
-    new NoticeFollower(notice, keepClear);
+void showNoticeClearOf(QWidget& notice, QWidget& keepClear) {
+    auto show = [box = QPointer<QWidget>(&notice), clear = QPointer<QWidget>(&keepClear)] {
+        if (!box)
+            return;
+        if (clear) {
+            place(*box, *clear);
+            new NoticeFollower(*box, *clear);
+        }
+        box->show();
+    };
+    QWidget& window = *keepClear.window();
+    if (window.isActiveWindow() || !window.isVisible())
+        show();
+    else
+        new OnceActive(window, std::move(show));
 }
 
 } // namespace ilvea

@@ -11,10 +11,11 @@ class QWidget;
 
 namespace ilvea {
 
-// Places `notice`, a window about to be shown, clear of `keepClear`; and again
-// whenever the window holding `keepClear` moves or is resized (the window
-// manager frames it, the user drags it) for as long as the notice lives.
-void keepNoticeClearOf(QWidget& notice, QWidget& keepClear);
+// Shows `notice`, a window not shown yet, clear of `keepClear`: once the
+// window holding `keepClear` is active, so that its frame is known; and places
+// it again whenever that window moves or is resized, for as long as the notice
+// lives.
+void showNoticeClearOf(QWidget& notice, QWidget& keepClear);
 
 // The top-left corner, in screen coordinates, of a notice whose frame is
 // `notice` big. `window` is the main window's frame, `keepClear` the input box,

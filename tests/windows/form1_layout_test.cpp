@@ -208,13 +208,16 @@ private slots:
         Form1Fixture fixture(Form1Fixture::Options{.speechAvailable = false, .show = false});
         fixture.start();
         fixture.form().show();
-        QCoreApplication::processEvents();
-        QMessageBox* notice = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
-                notice = box;
+        // The notice waits until the main window is active, and its frame known.
+        auto shownNotice = [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                    return box;
+            return static_cast<QMessageBox*>(nullptr);
+        };
+        QTRY_VERIFY(shownNotice() != nullptr);
+        QMessageBox* notice = shownNotice();
         installRecordingErrorReport();
-        QVERIFY(notice != nullptr);
         QCOMPARE(notice->text(), QString("Speech is not available: no audio device"));
         QCOMPARE(notice->windowModality(), Qt::NonModal);
         QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
