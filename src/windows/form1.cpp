@@ -6,10 +6,10 @@
 #include "knowledge/seed.h"
 #include "speech/speaker.h"
 #include "windows/error_report.h"
-#include "windows/focus_mark.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
+#include "windows/pressable.h"
 #include "windows/program_version.h"
 #include "windows/restart_on_change_timer.h"
 #include "windows/screen_fit.h"
@@ -144,18 +144,16 @@ void TForm1::buildLayout() {
 
     Panel5 = panel(QFrame::Plain);
     Panel5->setFrameStyle(QFrame::NoFrame);
-    Image1 = new WithFocusMark<QLabel>;
+    Image1 = new PressablePicture;
     Image1->setAccessibleName(QStringLiteral("Picture"));
-    Image1->setFocusPolicy(Qt::StrongFocus);
     Image1->setScaledContents(true);
     Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Image1->setPixmap(QPixmap(QStringLiteral(":/ilvea/builtin.jpg")));
     fill(Panel5, Image1);
 
     Panel6 = panel(QFrame::Raised);
-    Panel7 = new WithFocusMark<QFrame>;
+    Panel7 = new PressableStrip;
     Panel7->setAccessibleName(QStringLiteral("Debug strip"));
-    Panel7->setFocusPolicy(Qt::StrongFocus);
     Panel7->setFixedHeight(27);
     auto* column = new QVBoxLayout(Panel6);
     column->setContentsMargins(Panel6->contentsMargins());

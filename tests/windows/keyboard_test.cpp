@@ -178,6 +178,35 @@ private slots:
         QVERIFY(!form.MenuItem3->isChecked());
     }
 
+    // Screen readers see the picture and the strip as buttons they can press.
+    void thePictureAndTheStripAreButtonsToScreenReaders() {
+        Form1Fixture fixture;
+        for (int n = 1; n <= 24; ++n)
+            writePicture(fixture.dir, "ilvea" + std::to_string(n) + ".jpg", Qt::green);
+        fixture.start();
+        TForm1& form = fixture.form();
+        for (QWidget* widget :
+             {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.Panel7)}) {
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(button != nullptr);
+            QCOMPARE(button->role(), QAccessible::Button);
+            QVERIFY(button->actionInterface() != nullptr);
+            QCOMPARE(button->actionInterface()->actionNames(),
+                     QStringList{QAccessibleActionInterface::pressAction()});
+            QCOMPARE(button->text(QAccessible::Name), widget->accessibleName());
+        }
+        QAccessible::queryAccessibleInterface(form.Image1)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(form.Image1->pixmap().size(), QSize(30, 10));
+        form.MenuItem3->setChecked(true);
+        QAccessible::queryAccessibleInterface(form.Panel7)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(form.Form4->isVisible());
+        QVERIFY(!form.MenuItem3->isChecked());
+    }
+
     void otherKeysOnThePictureDoNothing() {
         Form1Fixture fixture;
         fixture.start();
