@@ -1,5 +1,6 @@
 #include "knowledge/deferred_sync.h"
 
+#include "knowledge/background_thread.h"
 #include "knowledge/file_error.h"
 #include "knowledge/file_io.h"
 
@@ -7,8 +8,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 namespace ilvea {
 
@@ -32,22 +31,15 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        thread_.join();
     }
 
     void request(const fs::path& path) {
         {
             std::lock_guard lock(mutex_);
-            if (!thread_.joinable()) {
-                try {
-                    thread_ = std::thread([this] { run(); });
-                } catch (const std::system_error&) {
-                    // No thread to be had (a process limit, memory running out):
-                    // the file goes to the disk now instead.
-                }
-            }
-            if (thread_.joinable()) {
+            // Without a thread to be had (a process limit, memory running out)
+            // the file goes to the disk now instead.
+            if (thread_.started() || thread_.start([this] { run(); })) {
                 // With files pending, the worker already waits for their time:
                 // waking it after every turn's append would cost the turn a
                 // wake-up of another processor for nothing.
@@ -87,7 +79,7 @@ private:
     std::set<fs::path> pending_;
     std::chrono::steady_clock::time_point due_{};
     bool stopping_ = false;
-    std::thread thread_;
+    BackgroundThread thread_;
 };
 
 } // namespace

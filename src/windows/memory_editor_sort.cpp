@@ -1,5 +1,6 @@
 #include "windows/memory_editor_sort.h"
 
+#include "knowledge/background_thread.h"
 #include "knowledge/record_list.h"
 
 #include <QCollator>
@@ -10,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -272,14 +274,20 @@ std::size_t threadsFor(std::size_t entries) {
     return std::max<std::size_t>(1, std::min<std::size_t>(cores, entries / kEntriesPerThread));
 }
 
-// Runs run(part, from, to) for `parts` parts of [0, size), each on its own thread.
+// Runs run(part, from, to) for `parts` parts of [0, size), each on its own
+// thread where one can be had, else on this one.
 template <class Run> void inParts(std::size_t size, std::size_t parts, const Run& run) {
-    std::vector<std::thread> workers;
-    for (std::size_t part = 1; part < parts; ++part)
-        workers.emplace_back(run, part, size * part / parts, size * (part + 1) / parts);
+    std::vector<std::unique_ptr<BackgroundThread>> workers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t from = size * part / parts;
+        const std::size_t to = size * (part + 1) / parts;
+        workers.push_back(std::make_unique<BackgroundThread>());
+        if (!workers.back()->start([&run, part, from, to] { run(part, from, to); }))
+            run(part, from, to);
+    }
     run(std::size_t{0}, std::size_t{0}, size / parts);
-    for (std::thread& worker : workers)
-        worker.join();
+    for (const std::unique_ptr<BackgroundThread>& worker : workers)
+        worker->join();
 }
 
 // Entries taken evenly for choosing where the buckets split, per bucket.
