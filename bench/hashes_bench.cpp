@@ -3,6 +3,7 @@
 // ILVEA_BENCH_10M=1). They are made on the two halves of the records at once,
 // as after a load; each iteration makes them afresh from the loaded records.
 
+#include "knowledge/record_file.h"
 #include "knowledge/record_list.h"
 #include "memory_generator.h"
 #include "memory_shapes.h"
@@ -32,7 +33,7 @@ const ilvea::RecordList& memory(MemoryShape shape, std::size_t records) {
         ilvea::bench::writeShapedMemory(dir.path() / "memory.txt", shape, records,
                                         20261214u + records + static_cast<unsigned>(shape));
         data = std::make_unique<ilvea::RecordList>();
-        data->loadFromFile(dir.path() / "memory.txt");
+        ilvea::RecordFile().load(dir.path() / "memory.txt", *data);
         data->waitForOwnCopies();
         loadedShape = shape;
         loadedRecords = records;

@@ -15,6 +15,7 @@
 #include "engine/normalise_input.h"
 #include "engine/picture_request.h"
 #include "engine/scoring.h"
+#include "knowledge/record_file.h"
 #include "knowledge/record_list.h"
 #include "knowledge/text.h"
 #include "memory_generator.h"
@@ -420,7 +421,7 @@ int writeForWholeProcess(char** argv) {
     fs::copy_file(fs::path(ILVEA_SAMPLE_DATA_DIR) / "replacements.txt", dir / "replacements.txt",
                   fs::copy_options::overwrite_existing);
     ilvea::RecordList data;
-    data.loadFromFile(dir / "memory.txt");
+    ilvea::RecordFile().load(dir / "memory.txt", data);
     ilvea::bench::InputDrawer drawer(std::stoull(argv[6]));
     for (int k = 0; k < std::stoi(argv[5]); ++k)
         std::printf("%s\n",

@@ -3,6 +3,7 @@
 // directory that is removed at the end.
 
 #include "knowledge/data_files.h"
+#include "knowledge/record_file.h"
 #include "knowledge/record_list.h"
 #include "memory_generator.h"
 
@@ -91,7 +92,7 @@ void BM_Load(benchmark::State& state) {
     const double fileBytes = static_cast<double>(fs::file_size(path));
     for (auto _ : state) {
         ilvea::RecordList list;
-        list.loadFromFile(path);
+        ilvea::RecordFile().load(path, list);
         benchmark::DoNotOptimize(list.size());
         state.PauseTiming();
         if (list.size() != records)
@@ -119,10 +120,11 @@ void BM_Load(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
     const auto records = static_cast<std::size_t>(state.range(0));
     ilvea::RecordList list;
-    list.loadFromFile(files().memoryFile(records));
+    ilvea::RecordFile file;
+    file.load(files().memoryFile(records), list);
     const fs::path target = files().directory() / "saved.txt";
     for (auto _ : state)
-        list.saveToFile(target);
+        file.save(target, list);
     state.counters["file_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(fs::file_size(target)));
@@ -131,9 +133,10 @@ void BM_Save(benchmark::State& state) {
 // The part of a save that is ours: building the file form in memory.
 void BM_Serialize(benchmark::State& state) {
     ilvea::RecordList list;
-    list.loadFromFile(files().memoryFile(static_cast<std::size_t>(state.range(0))));
+    ilvea::RecordFile file;
+    file.load(files().memoryFile(static_cast<std::size_t>(state.range(0))), list);
     for (auto _ : state)
-        benchmark::DoNotOptimize(list.serialize());
+        benchmark::DoNotOptimize(file.serialize(list));
 }
 
 BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -147,7 +150,7 @@ BENCHMARK(BM_Serialize)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--resident-after-load") {
         ilvea::RecordList list;
-        ilvea::bench::printResidentAround([&] { list.loadFromFile(argv[2]); });
+        ilvea::bench::printResidentAround([&] { ilvea::RecordFile().load(argv[2], list); });
         return 0;
     }
     return ilvea::bench::runBenchmarks(argc, argv);

@@ -278,7 +278,8 @@ void BM_SaveWhole(benchmark::State& state, std::size_t records) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
-        c.DATA.saveToFile(target);
+        ilvea::RecordFile file = c.memoryFile;
+        file.save(target, c.DATA);
     }
     state.counters["file_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
     fs::remove(target);
@@ -291,10 +292,11 @@ void BM_SaveAfterTurn(benchmark::State& state, std::size_t records) {
     const fs::path target = dir / "learning.txt";
     fs::copy_file(dir / "memory.txt", target, fs::copy_options::overwrite_existing);
     ilvea::RecordList DATA;
-    DATA.loadFromFile(target);
+    ilvea::RecordFile file;
+    file.load(target, DATA);
     for (auto _ : state) {
         DATA.append("how are you today s=feelings.sbj ~ i am fine, thank you");
-        DATA.saveToFile(target);
+        file.save(target, DATA);
     }
     state.counters["file_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
     fs::remove(target);

@@ -39,7 +39,7 @@ void markLoaded(Conversation& c) {
 void loadReplacementPairs(Conversation& c) {
     const std::filesystem::path replacements = dataFile(kReplacementsFile);
     if (present(replacements)) {
-        c.REPLACEMENTS.loadFromFile(replacements);
+        c.REPLACEMENTS = RecordFile::read(replacements);
         c.REPLACEMENTSA.reserve(c.REPLACEMENTS.size());
         c.REPLACEMENTSB.reserve(c.REPLACEMENTS.size());
         for (std::size_t i = 0; i < c.REPLACEMENTS.size(); ++i) {
@@ -56,9 +56,11 @@ void reloadFromDataFiles(Conversation& c) {
     const std::filesystem::path memory = dataFile(kMemoryFile);
     // memory.txt unchanged since DATA was last read from or written to it: reading
     // it again would give the very same lines, so DATA, and the index over it, stay.
-    const bool memoryUnchanged = !c.memoryUnread && c.DATA.isStoredIn(memory);
-    if (!memoryUnchanged)
+    const bool memoryUnchanged = !c.memoryUnread && c.memoryFile.isStoredIn(memory, c.DATA);
+    if (!memoryUnchanged) {
         c.DATA = RecordList();
+        c.memoryFile = RecordFile();
+    }
     c.REPLACEMENTS = RecordList();
     c.REPLACEMENTSA = {};
     c.REPLACEMENTSB = {};
@@ -81,7 +83,7 @@ void reloadFromDataFiles(Conversation& c) {
         try {
             if (!memoryUnchanged) {
                 const auto started = std::chrono::steady_clock::now();
-                c.DATA.loadFromFile(memory);
+                c.memoryFile.load(memory, c.DATA);
                 loading = std::chrono::steady_clock::now() - started;
             }
         } catch (const std::exception&) {
@@ -92,7 +94,7 @@ void reloadFromDataFiles(Conversation& c) {
     } else {
         BUILDMAINDATA(c.DATA);
         markLoaded(c);
-        c.DATA.saveToFile(memory);
+        c.memoryFile.save(memory, c.DATA);
     }
     // Only a load here delays the greeting: after a read aside the window is
     // showing already, and its thread is not held up.
@@ -101,9 +103,11 @@ void reloadFromDataFiles(Conversation& c) {
         std::rethrow_exception(replacementsError);
 }
 
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded) {
-    if (c.DATA.empty() && !c.memoryUnread && loaded.isStoredIn(dataFile(kMemoryFile)))
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile) {
+    if (c.DATA.empty() && !c.memoryUnread && loadedFile.isStoredIn(dataFile(kMemoryFile), loaded)) {
         c.DATA = std::move(loaded);
+        c.memoryFile = std::move(loadedFile);
+    }
 }
 
 void releaseSearch(Conversation& c) {

@@ -11,10 +11,11 @@ namespace ilvea {
 // sets NUMOFLINES. Throws FileError; what the completed steps did stays.
 void reloadFromDataFiles(Conversation& c);
 
-// Takes `loaded`, read from memory.txt on another thread, as DATA when DATA was not
-// read from memory.txt yet and the file still holds exactly those lines: the
-// activation that follows then keeps it instead of reading the file again.
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded);
+// Takes `loaded`, read from memory.txt (`loadedFile`) on another thread, as DATA
+// when DATA was not read from memory.txt yet and the file still holds exactly
+// those lines: the activation that follows then keeps it instead of reading the
+// file again.
+void adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile);
 
 // While the memory editor has memory.txt, the search's index over DATA is let
 // go: the editor's text takes its place in memory, and the next activation makes

@@ -24,7 +24,7 @@ TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view in
     bool stored = true;
     if (!c.memoryUnread) {
         try {
-            saveMemory(c, RecordList::Durability::Deferred);
+            saveMemory(c, RecordFile::Durability::Deferred);
         } catch (const std::exception& error) {
             // Still in DATA; the next save tries again. Not logged either, so that
             // log.txt never holds an exchange that memory.txt lacks.

@@ -2,6 +2,7 @@
 // The conversation state owned by whoever runs the conversation (the main
 // window or the console). Field names are the program's historical ones.
 
+#include "knowledge/record_file.h"
 #include "knowledge/record_list.h"
 #include "search/searcher.h"
 
@@ -15,6 +16,8 @@ namespace ilvea {
 
 struct Conversation {
     RecordList DATA;
+    // memory.txt as DATA was last read from or written to it.
+    RecordFile memoryFile;
     // Index of the last record right after the last load or seeding; records
     // 0..NUMOFLINES are the loaded range that candidates come from.
     std::int32_t NUMOFLINES = 0;

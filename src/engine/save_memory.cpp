@@ -8,12 +8,12 @@
 
 namespace ilvea {
 
-void saveMemory(Conversation& c, RecordList::Durability durability) {
+void saveMemory(Conversation& c, RecordFile::Durability durability) {
     const std::filesystem::path memory = dataFile(kMemoryFile);
     if (c.memoryUnread)
         throw FileError(memory, "Not saved, so that the lines it holds are kept: the memory "
                                 "could not be read when it was last loaded");
-    if (c.DATA.saveToFile(memory, durability) == RecordList::SaveOutcome::Merged)
+    if (c.memoryFile.save(memory, c.DATA, durability) == RecordFile::SaveOutcome::Merged)
         reloadFromDataFiles(c);
 }
 

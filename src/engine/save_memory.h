@@ -10,6 +10,6 @@ namespace ilvea {
 // activation. A deferred save only appends what was learnt and leaves the flush
 // to disk to a few seconds later.
 void saveMemory(Conversation& c,
-                RecordList::Durability durability = RecordList::Durability::Flushed);
+                RecordFile::Durability durability = RecordFile::Durability::Flushed);
 
 } // namespace ilvea

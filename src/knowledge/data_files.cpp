@@ -123,25 +123,4 @@ void appendLogLine(std::string_view line) {
         throw FileError(path, withReason("Cannot append to file", errno));
 }
 
-std::string readFileBytes(const fs::path& path) {
-    ReadableFile file(path);
-    // One byte more than the size, so that a file read to its end needs no second round.
-    std::string bytes(file.sizeHint() + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        used += file.read(bytes.data() + used, bytes.size() - used);
-        if (used < bytes.size())
-            break;
-        bytes.resize(bytes.size() * 2); // the file grew while it was read
-    }
-    bytes.resize(used);
-    return bytes;
-}
-
-void writeFileAtomically(const fs::path& path, std::string_view bytes) {
-    AtomicFileWriter file(path);
-    file.write(bytes);
-    file.commit();
-}
-
 } // namespace ilvea

@@ -32,10 +32,4 @@ void createLogIfMissing();
 // Throws FileError naming the path.
 void appendLogLine(std::string_view line);
 
-// Whole file as bytes; throws FileError naming the path.
-std::string readFileBytes(const std::filesystem::path& path);
-// Atomic replace of a file's content (temporary file beside it, flushed,
-// renamed over it); throws FileError naming the path, old file left intact.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
-
 } // namespace ilvea

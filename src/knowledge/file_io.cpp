@@ -169,6 +169,44 @@ std::size_t ReadableFile::read(char* buffer, std::size_t size) {
     return used;
 }
 
+std::size_t ReadableFile::readAt(char* buffer, std::size_t size, std::uint64_t offset) const {
+    std::size_t used = 0;
+    while (used < size) {
+        const ssize_t got =
+            ::pread(fd_, buffer + used, size - used, static_cast<off_t>(offset + used));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path_, withReason("Cannot read file", errno));
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    return used;
+}
+
+std::string readFileBytes(const fs::path& path) {
+    ReadableFile file(path);
+    // One byte more than the size, so that a file read to its end needs no second round.
+    std::string bytes(file.sizeHint() + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        used += file.read(bytes.data() + used, bytes.size() - used);
+        if (used < bytes.size())
+            break;
+        bytes.resize(bytes.size() * 2); // the file grew while it was read
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+void writeFileAtomically(const fs::path& path, std::string_view bytes) {
+    AtomicFileWriter file(path);
+    file.write(bytes);
+    file.commit();
+}
+
 AtomicFileWriter::AtomicFileWriter(const fs::path& target) : path_(target), target_(target) {
     std::error_code error;
     // A linked file is replaced where it really lies, not the link beside it.

@@ -50,6 +50,8 @@ public:
     FileIdentity identity() const;
     // Fills `buffer` as far as the file goes; fewer than `size` bytes only at its end.
     std::size_t read(char* buffer, std::size_t size);
+    // The same from `offset` on, leaving the position where it was.
+    std::size_t readAt(char* buffer, std::size_t size, std::uint64_t offset) const;
     int descriptor() const { return fd_; }
 
 private:
@@ -94,6 +96,12 @@ std::optional<FileIdentity> identityOfFile(const std::filesystem::path& path);
 std::optional<FileIdentity> appendToUnchangedFile(const std::filesystem::path& path,
                                                   const FileIdentity& expected,
                                                   std::string_view bytes, bool durable = true);
+
+// Whole file as bytes; throws FileError naming the path.
+std::string readFileBytes(const std::filesystem::path& path);
+// Atomic replace of a file's content (temporary file beside it, flushed,
+// renamed over it); throws FileError naming the path, old file left intact.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Makes what was written to the file at `path` durable; a file that is gone is
 // skipped. Throws FileError naming the path when the flush fails.

@@ -2,6 +2,7 @@
 
 #include "knowledge/data_files.h"
 #include "knowledge/file_error.h"
+#include "knowledge/file_io.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,12 +1,8 @@
 #pragma once
 // An ordered list of text lines with stable indices, held compactly (one byte
 // buffer plus offsets) so that memories of millions of lines load and save fast.
-// File form: UTF-8; CR LF, LF and lone CR end a line; a final line break adds no
-// entry; a UTF-8 byte-order mark is remembered and written back, a UTF-16 one is
-// decoded; every entry is written followed by CR LF, or by LF in a file read
-// whose every line ended with an LF alone; nothing is trimmed.
+// How the lines are read from and written to a file is RecordFile's.
 
-#include "knowledge/file_io.h"
 #include "knowledge/text_buffer.h"
 
 #include <cstddef>
@@ -61,9 +57,7 @@ public:
     // A copy gets its own generation: its content may grow apart from the original's.
     RecordList(const RecordList& other)
         : bytes_(other.bytes_), offsets_(other.offsets_),
-          bytesBesideLines_(other.bytesBesideLines_), byteOrderMark_(other.byteOrderMark_),
-          lfBreaks_(other.lfBreaks_), holdsLineBreaks_(other.holdsLineBreaks_),
-          loadedRecords_(other.loadedRecords_) {}
+          bytesBesideLines_(other.bytesBesideLines_), holdsLineBreaks_(other.holdsLineBreaks_) {}
     RecordList& operator=(const RecordList& other) {
         if (this == &other)
             return *this;
@@ -71,28 +65,16 @@ public:
         bytes_ = other.bytes_;
         offsets_ = other.offsets_;
         bytesBesideLines_ = other.bytesBesideLines_;
-        byteOrderMark_ = other.byteOrderMark_;
-        lfBreaks_ = other.lfBreaks_;
         generation_ = nextGeneration();
         holdsLineBreaks_ = other.holdsLineBreaks_;
-        loadedRecords_ = other.loadedRecords_;
-        onDisk_ = {};
         return *this;
     }
     // A moved-from list is left empty, never without its leading offset.
     RecordList(RecordList&& other) noexcept
         : bytes_((other.releaseStorage(false), std::move(other.bytes_))),
           offsets_(std::move(other.offsets_)), bytesBesideLines_(other.bytesBesideLines_),
-          byteOrderMark_(other.byteOrderMark_), lfBreaks_(other.lfBreaks_),
-          generation_(other.generation_), holdsLineBreaks_(other.holdsLineBreaks_),
-          loadedRecords_(other.loadedRecords_), onDisk_(std::move(other.onDisk_)) {
-        other.offsets_.assign(1, 0);
-        other.bytesBesideLines_ = 0;
-        other.lfBreaks_ = false;
-        other.loadedRecords_ = 0;
-        other.generation_ = nextGeneration();
-        other.holdsLineBreaks_ = false;
-        other.onDisk_.reset();
+          generation_(other.generation_), holdsLineBreaks_(other.holdsLineBreaks_) {
+        other.leaveEmpty();
     }
     RecordList& operator=(RecordList&& other) noexcept {
         if (this == &other)
@@ -102,21 +84,17 @@ public:
         bytes_ = std::move(other.bytes_);
         offsets_ = std::move(other.offsets_);
         bytesBesideLines_ = other.bytesBesideLines_;
-        byteOrderMark_ = other.byteOrderMark_;
-        lfBreaks_ = other.lfBreaks_;
         generation_ = other.generation_;
         holdsLineBreaks_ = other.holdsLineBreaks_;
-        loadedRecords_ = other.loadedRecords_;
-        onDisk_ = std::move(other.onDisk_);
-        other.offsets_.assign(1, 0);
-        other.bytesBesideLines_ = 0;
-        other.lfBreaks_ = false;
-        other.loadedRecords_ = 0;
-        other.generation_ = nextGeneration();
-        other.holdsLineBreaks_ = false;
-        other.onDisk_.reset();
+        other.leaveEmpty();
         return *this;
     }
+
+    // Takes `bytes` as the lines' bytes, where `offsets` (see line_offsets, with
+    // one offset more than there are lines) finds them; `bytesBesideLines` of
+    // them are in no line (line breaks, a byte-order mark).
+    static RecordList ofBytes(TextBuffer&& bytes, std::vector<std::uint64_t>&& offsets,
+                              std::uint64_t bytesBesideLines);
 
     std::size_t size() const { return offsets_.size() - 1; }
     bool empty() const { return size() == 0; }
@@ -124,6 +102,8 @@ public:
         return line_offsets::lineAt(bytes_.data(), offsets_.data(), index);
     }
     std::string_view operator[](std::size_t index) const { return at(index); }
+    // The bytes of all lines together, without anything between them.
+    std::uint64_t lineBytes() const { return bytes_.size() - bytesBesideLines_; }
 
     void append(std::string_view line);
     void clear();
@@ -146,20 +126,7 @@ public:
         storageGuard_ = std::move(guard);
     }
 
-    bool hadByteOrderMark() const { return byteOrderMark_; }
-    void setByteOrderMark(bool mark) { byteOrderMark_ = mark; }
-
-    // Replaces the content with the lines of `fileBytes` (file form above).
-    void parse(std::string_view fileBytes);
-    // The file form of the content.
-    std::string serialize() const;
-
-    // Throws FileError naming the path when the file cannot be read.
-    void loadFromFile(const std::filesystem::path& path);
-    // Files of at least this many bytes are loaded as their own pages rather
-    // than read (see TextBuffer); returns the size set before. For tests.
-    static std::uint64_t setSmallestMappedFile(std::uint64_t bytes);
-    // Whether some lines are still the file's own pages (see TextBuffer).
+    // Whether some lines are still a file's own pages (see TextBuffer).
     bool holdsFilePages() const { return bytes_.holdsFilePages(); }
     // Starts making them the program's own copies (see TextBuffer).
     void copyFilePagesSoon() const { bytes_.copyFilePagesSoon(); }
@@ -167,39 +134,16 @@ public:
     void holdFilePageCopying(bool hold) const { bytes_.holdCopying(hold); }
     // Waits until none are. For tests.
     void waitForOwnCopies() { bytes_.waitForOwnCopies(); }
-    // How a save leaves the file.
-    enum class Durability {
-        Flushed, // on disk when the save returns, with every earlier deferred append
-        Deferred // flushed within a few seconds (a learnt line after each turn)
-    };
-    enum class SaveOutcome {
-        Written, // the file holds exactly this list
-        Merged   // another writer had changed the file: it holds their lines and
-                 // this list's learnt ones, and the list should be read again
-    };
 
-    // Writes the file form to `path`. When the file still holds exactly what this
-    // list last read from it or wrote to it, and the list has only grown since,
-    // only the new lines are appended (nothing at all when there are none): the
-    // lines already stored are never rewritten. When someone else changed the file
-    // since, their content is kept and this list's learning is added to it: after
-    // their lines when they only appended, else every line added since the list
-    // was read (see SaveOutcome::Merged). A missing file, or one not in the
-    // program's form, is written whole by an atomic replace: a temporary file
-    // beside `path`, flushed, then renamed over it. Throws FileError naming the
-    // path and leaves the old content intact on failure.
-    SaveOutcome saveToFile(const std::filesystem::path& path,
-                           Durability durability = Durability::Flushed) const;
-
-    // Whether the file at `path` still holds exactly what this list last read from
-    // it or wrote to it, all of its lines, so that reading it again would give
-    // back the very same list.
-    bool isStoredIn(const std::filesystem::path& path) const;
+    // Whether a line was appended that holds a CR or LF: written and read back, it
+    // would come apart into several lines. Lines read from a file never do.
+    bool holdsLineBreaks() const { return holdsLineBreaks_; }
 
     std::vector<std::string> toVector() const;
 
     // Changes whenever the content is replaced rather than appended to, so that
-    // structures built over the list know when to start again.
+    // structures built over the list (and the file it was read from) know when
+    // to start again.
     std::uint64_t generation() const { return generation_; }
 
 private:
@@ -211,52 +155,20 @@ private:
             guard(contentStays);
         }
     }
-    // What ends each line in the file form.
-    std::string_view lineEnd() const { return lfBreaks_ ? std::string_view("\n") : "\r\n"; }
-    // The length of serialize() without building it.
-    std::uint64_t fileFormSize() const;
-    // The file form of the lines from `first` on, without a mark.
-    std::string fileFormFrom(std::size_t first) const;
-    // Takes the file's own pages as the lines' bytes; false when it cannot.
-    // Adds to `crs` the CRs of the file's bytes.
-    bool loadMapped(const ReadableFile& file, std::size_t markBytes, bool utf8Mark,
-                    std::uint64_t& crs);
-    // Whether `fileBytes` begins with the file form of the first `records` lines.
-    bool fileBeginsWith(std::string_view fileBytes, std::size_t records) const;
-    SaveOutcome mergeWithChangedFile(const std::filesystem::path& path) const;
-    void writeWhole(const std::filesystem::path& path) const;
+    void leaveEmpty() noexcept {
+        offsets_.assign(1, 0);
+        bytesBesideLines_ = 0;
+        generation_ = nextGeneration();
+        holdsLineBreaks_ = false;
+    }
 
     TextBuffer bytes_;
     std::vector<std::uint64_t> offsets_{0};
     // The bytes that are in no line: a byte-order mark and line breaks, when the
-    // bytes are the file's own.
+    // bytes are a file's own.
     std::uint64_t bytesBesideLines_ = 0;
-    bool byteOrderMark_ = false;
-    // Whether the file form ends lines with an LF alone: read from a file that
-    // did so throughout (as files written on Linux do), whose lines are then
-    // added to in kind rather than the whole file rewritten with CR LF.
-    bool lfBreaks_ = false;
     std::uint64_t generation_ = nextGeneration();
-    // Whether a line was appended that holds a CR or LF: written and read back, it
-    // would come apart into several lines. Lines read from a file never do.
     bool holdsLineBreaks_ = false;
-    // How many lines the list had when it was read (from a file or from bytes):
-    // the lines after them are what the program learnt.
-    mutable std::size_t loadedRecords_ = 0;
-
-    // The file this list was last read from or written to, as of this generation.
-    // When `canonical`, its content is exactly the file form of the first
-    // `records` lines; otherwise it held the list as read, in another form.
-    struct StoredCopy {
-        std::filesystem::path path;
-        FileIdentity file;
-        std::size_t records = 0;
-        std::uint64_t generation = 0;
-        bool canonical = true;
-        // Appended to without a flush to disk yet.
-        bool unsynced = false;
-    };
-    mutable std::optional<StoredCopy> onDisk_;
     // Not content: stays with this object whatever is assigned to it.
     mutable StorageGuard storageGuard_;
 };

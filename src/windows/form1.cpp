@@ -475,10 +475,11 @@ bool TForm1::readMemoryAside() {
     // Without a thread to be had, the activation reads it.
     if (!memoryReader_.start([this, memory] {
             try {
-                memoryRead_.loadFromFile(memory);
+                memoryReadFile_.load(memory, memoryRead_);
             } catch (const std::exception&) {
                 // The activation reads it again and reports what fails.
                 memoryRead_ = RecordList();
+                memoryReadFile_ = RecordFile();
             }
             QMetaObject::invokeMethod(
                 this, [this] { memoryReadAside(); }, Qt::QueuedConnection);
@@ -492,8 +493,9 @@ bool TForm1::readMemoryAside() {
 
 void TForm1::memoryReadAside() {
     memoryReader_.join();
-    adoptMemoryReadAside(conversation, std::move(memoryRead_));
+    adoptMemoryReadAside(conversation, std::move(memoryRead_), std::move(memoryReadFile_));
     memoryRead_ = RecordList();
+    memoryReadFile_ = RecordFile();
     readingMemory_ = false;
     menuBar()->setEnabled(true);
     QApplication::restoreOverrideCursor();

@@ -162,6 +162,7 @@ private:
     bool readingMemory_ = false;
     bool memoryReadTried_ = false;
     RecordList memoryRead_;
+    RecordFile memoryReadFile_;
     BackgroundThread memoryReader_;
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };

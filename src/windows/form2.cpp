@@ -1,5 +1,6 @@
 #include "windows/form2.h"
 
+#include "knowledge/another_writer.h"
 #include "knowledge/data_files.h"
 #include "knowledge/file_error.h"
 #include "knowledge/file_io.h"
@@ -28,6 +29,7 @@
 #include <QTextDocument>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -49,6 +51,24 @@ QPlainTextEdit* makeBox(QWidget* parent, const char* objectName, const QString& 
     styleTextBox(*box, {.wrap = wrap});
     return box;
 }
+
+// What the editor knows memory.txt began with: its size and ContentHash.
+class HashedBytes final : public KnownBytes {
+public:
+    static_assert(ContentHash::kBlock == KnownBytes::kBlock);
+    HashedBytes(std::uint64_t size, std::size_t hash) : size_(size), expected_(hash) {}
+    std::uint64_t size() const override { return size_; }
+    bool take(std::string_view block) override {
+        hash_.add(block);
+        return true;
+    }
+    bool same() const override { return hash_.value() == expected_; }
+
+private:
+    std::uint64_t size_;
+    std::size_t expected_;
+    ContentHash hash_;
+};
 
 bool isEnter(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
@@ -237,13 +257,13 @@ bool TForm2::boxHoldsTheFile() const {
         return false;
     // Same size: the bytes tell, as the time stamps may not change between two
     // quick writes.
-    std::string now;
+    HashedBytes known(fileSize_, fileHash_);
     try {
-        now = readFileBytes(dataFile(kMemoryFile));
+        const std::optional<FileNow> now = fileNowAgainst(dataFile(kMemoryFile), &known);
+        return now && now->onlyAddedTo && now->file.size == fileSize_;
     } catch (const FileError&) {
         return false; // the load reports it
     }
-    return now.size() == fileSize_ && ContentHash::of(now) == fileHash_;
 }
 
 QStringView TForm2::searchableText() {
@@ -263,17 +283,17 @@ std::string TForm2::linesAddedSince() const {
     const auto size = std::filesystem::file_size(dataFile(kMemoryFile), error);
     if (!fileKnown_ || error || size <= fileSize_)
         return {};
-    std::string now;
+    HashedBytes known(fileSize_, fileHash_);
+    std::optional<FileNow> now;
     try {
-        now = readFileBytes(dataFile(kMemoryFile));
+        now = fileNowAgainst(dataFile(kMemoryFile), &known, true);
     } catch (const FileError&) {
         return {}; // gone or unreadable: nothing of it to keep
     }
     // Learnt lines come whole, each ended by its line break.
-    if (!fileKnown_ || now.size() <= fileSize_ || now.back() != '\n' ||
-        ContentHash::of(std::string_view(now).substr(0, fileSize_)) != fileHash_)
+    if (!now || !now->onlyAddedTo || now->file.size <= fileSize_ || now->last != '\n')
         return {};
-    return now.substr(fileSize_);
+    return std::move(now->added);
 }
 
 void TForm2::saveMemoryBox() {

@@ -1,7 +1,7 @@
 #include "windows/form3.h"
 
 #include "knowledge/data_files.h"
-#include "knowledge/record_list.h"
+#include "knowledge/record_file.h"
 #include "windows/side_window_activation.h"
 #include "windows/text_box_style.h"
 #include "windows/window_keys.h"
@@ -34,8 +34,7 @@ TForm3::TForm3() : Memo1(new QPlainTextEdit(this)) {
 }
 
 void TForm3::FormActivate() {
-    RecordList help;
-    help.loadFromFile(dataFile(kHelpFile));
+    const RecordList help = RecordFile::read(dataFile(kHelpFile));
     std::string text;
     for (std::size_t i = 0; i < help.size(); ++i) {
         if (i > 0)

@@ -424,7 +424,6 @@ RecordList sortedWithoutDuplicates(const RecordList& entries, const QLocale& loc
         views.emplace_back(text.constData() + starts[i], starts[i + 1] - starts[i]);
 
     RecordList sorted;
-    sorted.setByteOrderMark(entries.hadByteOrderMark());
     for (const std::size_t index : sortedOrder(views, locale))
         sorted.append(entries[index]);
     return sorted;

@@ -1,5 +1,6 @@
 #include "knowledge/data_files.h"
 #include "knowledge/file_error.h"
+#include "knowledge/file_io.h"
 #include "knowledge/write_failure.h"
 #include "support/temp_data_dir.h"
 

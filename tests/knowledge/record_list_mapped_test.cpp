@@ -5,6 +5,7 @@
 // learnt line.
 
 #include "knowledge/record_list.h"
+#include "support/filed_list.h"
 #include "support/temp_data_dir.h"
 
 #include <algorithm>
@@ -24,10 +25,10 @@ using Lines = std::vector<std::string>;
 class Mapped {
 public:
     explicit Mapped(bool copying = true)
-        : smallest_(RecordList::setSmallestMappedFile(0)),
+        : smallest_(RecordFile::setSmallestMappedFile(0)),
           copying_(TextBuffer::setCopyingFilePages(copying)) {}
     ~Mapped() {
-        RecordList::setSmallestMappedFile(smallest_);
+        RecordFile::setSmallestMappedFile(smallest_);
         TextBuffer::setCopyingFilePages(copying_);
     }
     Mapped(const Mapped&) = delete;
@@ -38,12 +39,12 @@ private:
     bool copying_;
 };
 
-RecordList loaded(const std::filesystem::path& path, bool mapped) {
+test::FiledList loaded(const std::filesystem::path& path, bool mapped) {
     std::optional<Mapped> mapping;
     if (mapped)
         mapping.emplace();
-    RecordList list;
-    list.loadFromFile(path);
+    test::FiledList list;
+    list.load(path);
     return list;
 }
 
@@ -73,24 +74,24 @@ void expectMappedHoldsAndSavesWhatReadDoes(const test::TempDataDir& dir, const s
                                            const std::string& learnt) {
     const auto memory = dir.file("memory.txt");
     dir.write("memory.txt", file);
-    const RecordList read = loaded(memory, false);
-    RecordList mapped = loaded(memory, true);
+    const test::FiledList read = loaded(memory, false);
+    test::FiledList mapped = loaded(memory, true);
     ASSERT_EQ(mapped.toVector(), read.toVector());
-    EXPECT_EQ(mapped.hadByteOrderMark(), read.hadByteOrderMark());
+    EXPECT_EQ(mapped.file.hadByteOrderMark(), read.file.hadByteOrderMark());
     EXPECT_EQ(mapped.serialize(), read.serialize());
     EXPECT_EQ(mapped.isStoredIn(memory), read.isStoredIn(memory));
 
     mapped.append(learnt);
     mapped.append("");
-    const RecordList copy = mapped;
-    mapped.saveToFile(memory);
-    RecordList expected = read;
+    const test::FiledList copy = mapped;
+    mapped.save(memory);
+    test::FiledList expected = read;
     expected.append(learnt);
     expected.append("");
     EXPECT_EQ(dir.read("memory.txt"), expected.serialize());
     EXPECT_EQ(copy.toVector(), expected.toVector());
-    mapped.waitForOwnCopies();
-    EXPECT_FALSE(mapped.holdsFilePages());
+    mapped.lines.waitForOwnCopies();
+    EXPECT_FALSE(mapped.lines.holdsFilePages());
     EXPECT_EQ(mapped.toVector(), expected.toVector());
 }
 
@@ -149,9 +150,9 @@ TEST(RecordListMapped, LearningBeyondTheRoomMovesEveryLine) {
     const auto memory = dir.file("memory.txt");
     Lines expected;
     dir.write("memory.txt", numberedFile(3000, "question", expected));
-    RecordList list = loaded(memory, true);
+    test::FiledList list = loaded(memory, true);
     bool moved = false;
-    list.setStorageGuard([&moved](bool contentStays) { moved = contentStays; });
+    list.lines.setStorageGuard([&moved](bool contentStays) { moved = contentStays; });
     const std::string learnt(64 * 1024, 'x');
     for (int i = 0; i < 400; ++i) { // 25 MiB, beyond the room of 16 MiB and an eighth
         expected.push_back(learnt + std::to_string(i));
@@ -173,14 +174,14 @@ TEST(RecordListMapped, AFileCutShortUnderItsPagesCostsNothingLearnt) {
     for (const bool copied : {false, true}) {
         SCOPED_TRACE(copied ? "after the pages were copied" : "while the pages are the file's");
         dir.write("memory.txt", file);
-        RecordList list;
+        test::FiledList list;
         {
             const Mapped mapping(copied);
-            list.loadFromFile(memory);
+            list.load(memory);
         }
         if (copied)
-            list.waitForOwnCopies();
-        EXPECT_EQ(list.holdsFilePages(), !copied);
+            list.lines.waitForOwnCopies();
+        EXPECT_EQ(list.lines.holdsFilePages(), !copied);
         list.append("learnt ~ before the cut");
 
         ASSERT_EQ(::truncate(memory.c_str(), static_cast<off_t>(cut)), 0);
@@ -201,7 +202,7 @@ TEST(RecordListMapped, AFileCutShortUnderItsPagesCostsNothingLearnt) {
         EXPECT_EQ(now.back(), "learnt ~ before the cut");
 
         list.append("learnt ~ after the cut");
-        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
         EXPECT_EQ(dir.read("memory.txt"), file.substr(0, cut) +
                                               "\r\nlearnt ~ before the cut\r\nlearnt ~ after "
                                               "the cut\r\n");

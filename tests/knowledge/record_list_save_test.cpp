@@ -4,6 +4,7 @@
 #include "knowledge/file_error.h"
 #include "knowledge/record_list.h"
 #include "knowledge/write_failure.h"
+#include "support/filed_list.h"
 #include "support/temp_data_dir.h"
 
 #include <fstream>
@@ -23,10 +24,10 @@ ino_t inodeOf(const std::filesystem::path& path) {
 }
 
 // memory.txt with `content`, and a list read from it.
-RecordList readFrom(const test::TempDataDir& dir, std::string_view content) {
+test::FiledList readFrom(const test::TempDataDir& dir, std::string_view content) {
     dir.write("memory.txt", content);
-    RecordList list;
-    list.loadFromFile(dir.file("memory.txt"));
+    test::FiledList list;
+    list.load(dir.file("memory.txt"));
     return list;
 }
 
@@ -63,24 +64,24 @@ TEST(RecordListSave, LearntLinesReachTheFileWhateverItsFormWas) {
     const auto memory = dir.file("memory.txt");
     for (const GrowCase& c : kGrowCases) {
         SCOPED_TRACE(c.name);
-        RecordList list = readFrom(dir, c.file);
+        test::FiledList list = readFrom(dir, c.file);
         const ino_t loadedInode = inodeOf(memory);
 
         list.append("learnt s=bio.sbj ~ yes");
         list.append("");
-        list.saveToFile(memory);
+        list.save(memory);
         EXPECT_EQ(dir.read("memory.txt"), list.serialize());
         EXPECT_EQ(inodeOf(memory) == loadedInode, c.appendedInPlace);
 
         // Once written by a save, the file always takes appends.
         const ino_t savedInode = inodeOf(memory);
         list.append("again ~ more");
-        list.saveToFile(memory);
+        list.save(memory);
         EXPECT_EQ(dir.read("memory.txt"), list.serialize());
         EXPECT_EQ(inodeOf(memory), savedInode);
 
-        RecordList reread;
-        reread.loadFromFile(memory);
+        test::FiledList reread;
+        reread.load(memory);
         EXPECT_EQ(reread.toVector(), list.toVector());
     }
 }
@@ -93,18 +94,18 @@ TEST(RecordListSave, AMemoryOfLfLinesIsAddedToInKind) {
     const auto memory = dir.file("memory.txt");
     for (const std::uint64_t smallestMapped : {std::uint64_t{1} << 40, std::uint64_t{0}}) {
         SCOPED_TRACE(smallestMapped == 0 ? "mapped" : "read");
-        const std::uint64_t before = RecordList::setSmallestMappedFile(smallestMapped);
-        RecordList list = readFrom(dir, "a ~ b\n\nc ~ d\n");
-        RecordList::setSmallestMappedFile(before);
+        const std::uint64_t before = RecordFile::setSmallestMappedFile(smallestMapped);
+        test::FiledList list = readFrom(dir, "a ~ b\n\nc ~ d\n");
+        RecordFile::setSmallestMappedFile(before);
         const ino_t inode = inodeOf(memory);
         list.append("learnt ~ line");
-        list.saveToFile(memory, RecordList::Durability::Deferred);
+        list.save(memory, RecordFile::Durability::Deferred);
         EXPECT_EQ(dir.read("memory.txt"), "a ~ b\n\nc ~ d\nlearnt ~ line\n");
         EXPECT_TRUE(list.isStoredIn(memory));
 
         std::ofstream(memory, std::ios::binary | std::ios::app) << "theirs ~ 1\n";
         list.append("again ~ more");
-        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
         EXPECT_EQ(dir.read("memory.txt"),
                   "a ~ b\n\nc ~ d\nlearnt ~ line\ntheirs ~ 1\nagain ~ more\n");
         EXPECT_EQ(inodeOf(memory), inode);
@@ -114,9 +115,9 @@ TEST(RecordListSave, AMemoryOfLfLinesIsAddedToInKind) {
 TEST(RecordListSave, UnchangedListLeavesTheFileUntouched) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    RecordList list = readFrom(dir, "a ~ b\r\n");
+    test::FiledList list = readFrom(dir, "a ~ b\r\n");
     const auto before = std::filesystem::last_write_time(memory);
-    list.saveToFile(memory);
+    list.save(memory);
     EXPECT_EQ(std::filesystem::last_write_time(memory), before);
     EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\n");
 }
@@ -150,35 +151,35 @@ TEST(RecordListSave, FileChangedByAnotherWriterKeepsTheirContentAndAddsTheLearni
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordList list = readFrom(dir, "a ~ b\r\n");
+        test::FiledList list = readFrom(dir, "a ~ b\r\n");
         list.append("one ~ 1");
-        ASSERT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Written);
+        ASSERT_EQ(list.save(memory), RecordFile::SaveOutcome::Written);
         list.append("two ~ 2");
         dir.write("memory.txt", c.other); // same inode, rewritten in place
-        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
         EXPECT_EQ(dir.read("memory.txt"), c.expected);
         EXPECT_FALSE(list.isStoredIn(memory));
 
         // Not read again yet: a later save adds only what is learnt after the merge.
         list.append("three ~ 3");
-        EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+        EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
         EXPECT_EQ(dir.read("memory.txt"), c.expected + "three ~ 3\r\n");
     }
 
     // Replaced by a rename: everything learnt since the list was read is added.
-    RecordList list = readFrom(dir, "a ~ b\r\n");
+    test::FiledList list = readFrom(dir, "a ~ b\r\n");
     list.append("learnt ~ line");
-    RecordList other;
+    test::FiledList other;
     other.append("other ~ writer");
-    other.saveToFile(memory);
-    EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+    other.save(memory);
+    EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
     EXPECT_EQ(dir.read("memory.txt"), "other ~ writer\r\nlearnt ~ line\r\n");
 
     // Removed: written whole from the list.
     list = readFrom(dir, "a ~ b\r\n");
     list.append("learnt ~ line");
     std::filesystem::remove(memory);
-    EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Written);
+    EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Written);
     EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nlearnt ~ line\r\n");
 }
 
@@ -187,21 +188,21 @@ TEST(RecordListSave, FileChangedByAnotherWriterKeepsTheirContentAndAddsTheLearni
 TEST(RecordListSave, ReplacedContentIsWrittenWhole) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    RecordList list = readFrom(dir, "a ~ b\r\nc ~ d\r\n");
+    test::FiledList list = readFrom(dir, "a ~ b\r\nc ~ d\r\n");
     list.parse("a ~ b\r\nc ~ d\r\ne ~ f\r\n");
-    list.saveToFile(memory);
+    list.save(memory);
     EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nc ~ d\r\ne ~ f\r\n");
 
-    RecordList copy = list;
+    test::FiledList copy = list;
     copy.parse("q ~ r\r\n");
     copy.append("s ~ t");
-    copy.saveToFile(memory);
+    copy.save(memory);
     EXPECT_EQ(dir.read("memory.txt"), "q ~ r\r\ns ~ t\r\n");
 
     // `list` wrote the file before `copy` replaced it: what `list` learnt since it
     // was read is added to what the file holds now.
     list.append("g ~ h");
-    EXPECT_EQ(list.saveToFile(memory), RecordList::SaveOutcome::Merged);
+    EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
     EXPECT_EQ(dir.read("memory.txt"), "q ~ r\r\ns ~ t\r\ng ~ h\r\n");
 }
 
@@ -210,16 +211,16 @@ TEST(RecordListSave, ReplacedContentIsWrittenWhole) {
 TEST(RecordListSave, DeferredAppendsLeaveTheSameFileAsFlushedOnes) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    RecordList list = readFrom(dir, "a ~ b\r\n");
+    test::FiledList list = readFrom(dir, "a ~ b\r\n");
     const ino_t inode = inodeOf(memory);
     for (int i = 0; i < 3; ++i) {
         list.append("turn ~ " + std::to_string(i));
-        EXPECT_EQ(list.saveToFile(memory, RecordList::Durability::Deferred),
-                  RecordList::SaveOutcome::Written);
+        EXPECT_EQ(list.save(memory, RecordFile::Durability::Deferred),
+                  RecordFile::SaveOutcome::Written);
     }
     EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nturn ~ 0\r\nturn ~ 1\r\nturn ~ 2\r\n");
     EXPECT_TRUE(list.isStoredIn(memory));
-    list.saveToFile(memory);
+    list.save(memory);
     EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nturn ~ 0\r\nturn ~ 1\r\nturn ~ 2\r\n");
     EXPECT_EQ(inodeOf(memory), inode);
     EXPECT_FALSE(std::filesystem::exists(dir.file(".memory.txt.appending")));
@@ -231,12 +232,12 @@ TEST(RecordListSave, FailedAppendLeavesTheStoredLinesExactly) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
     const std::string stored = "a ~ b\r\nc ~ d\r\n";
-    RecordList list = readFrom(dir, stored);
+    test::FiledList list = readFrom(dir, stored);
     list.append("a learnt line that does not fit ~ at all");
     {
         test::FileSizeLimit fullDisk(stored.size() + 8);
         try {
-            list.saveToFile(memory);
+            list.save(memory);
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
             EXPECT_EQ(error.path(), memory);
@@ -245,7 +246,7 @@ TEST(RecordListSave, FailedAppendLeavesTheStoredLinesExactly) {
     EXPECT_EQ(dir.read("memory.txt"), stored);
 
     // With room again, nothing is missing and nothing doubled.
-    list.saveToFile(memory);
+    list.save(memory);
     EXPECT_EQ(dir.read("memory.txt"), stored + "a learnt line that does not fit ~ at all\r\n");
 }
 

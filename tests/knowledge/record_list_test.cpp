@@ -1,5 +1,6 @@
 #include "knowledge/file_error.h"
 #include "knowledge/record_list.h"
+#include "support/filed_list.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -82,19 +83,19 @@ const FileFormCase kFileFormCases[] = {
 TEST(RecordList, ParsesAndWritesTheFileForm) {
     for (const auto& c : kFileFormCases) {
         SCOPED_TRACE(c.name);
-        RecordList list;
+        test::FiledList list;
         list.parse(c.file);
         EXPECT_EQ(list.toVector(), c.lines);
-        EXPECT_EQ(list.size(), c.lines.size());
-        EXPECT_EQ(list.empty(), c.lines.empty());
-        EXPECT_EQ(list.hadByteOrderMark(), c.byteOrderMark);
+        EXPECT_EQ(list.lines.size(), c.lines.size());
+        EXPECT_EQ(list.lines.empty(), c.lines.empty());
+        EXPECT_EQ(list.file.hadByteOrderMark(), c.byteOrderMark);
         EXPECT_EQ(list.serialize(), c.saved);
 
         // What is written reads back as the same list.
-        RecordList again;
+        test::FiledList again;
         again.parse(c.saved);
         EXPECT_EQ(again.toVector(), c.lines);
-        EXPECT_EQ(again.hadByteOrderMark(), c.byteOrderMark && !c.lines.empty());
+        EXPECT_EQ(again.file.hadByteOrderMark(), c.byteOrderMark && !c.lines.empty());
     }
 }
 
@@ -103,28 +104,28 @@ TEST(RecordList, FilesRoundTripThroughLoadAndSave) {
     for (const auto& c : kFileFormCases) {
         SCOPED_TRACE(c.name);
         dir.write("memory.txt", c.file);
-        RecordList list;
+        test::FiledList list;
         list.append("stale");
-        list.loadFromFile(dir.file("memory.txt"));
+        list.load(dir.file("memory.txt"));
         EXPECT_EQ(list.toVector(), c.lines);
-        EXPECT_EQ(list.hadByteOrderMark(), c.byteOrderMark);
-        list.saveToFile(dir.file("memory.txt"));
+        EXPECT_EQ(list.file.hadByteOrderMark(), c.byteOrderMark);
+        list.save(dir.file("memory.txt"));
         EXPECT_EQ(dir.read("memory.txt"), c.keptByASave ? c.file : c.saved);
     }
 }
 
 TEST(RecordList, AppendKeepsIndicesStableAndDuplicates) {
-    RecordList list;
+    test::FiledList list;
     list.parse("one\ntwo\n");
     list.append("");
     list.append("two");
-    list.append(list.at(0)); // a view into the list's own storage
+    list.append(list.lines.at(0)); // a view into the list's own storage
     EXPECT_EQ(list.toVector(), (Lines{"one", "two", "", "two", "one"}));
-    EXPECT_EQ(list[1], "two");
+    EXPECT_EQ(list.lines[1], "two");
     EXPECT_EQ(list.serialize(), "one\r\ntwo\r\n\r\ntwo\r\none\r\n");
 
-    list.clear();
-    EXPECT_TRUE(list.empty());
+    list.lines.clear();
+    EXPECT_TRUE(list.lines.empty());
     EXPECT_EQ(list.serialize(), "");
     list.append("x");
     list.append(std::string_view()); // an empty line with no bytes behind it at all
@@ -132,13 +133,13 @@ TEST(RecordList, AppendKeepsIndicesStableAndDuplicates) {
 }
 
 TEST(RecordList, ByteOrderMarkFollowsTheLastFileRead) {
-    RecordList list;
+    test::FiledList list;
     list.parse("\xEF\xBB\xBF"
                "a\n");
-    ASSERT_TRUE(list.hadByteOrderMark());
+    ASSERT_TRUE(list.file.hadByteOrderMark());
     list.parse("a\n");
-    EXPECT_FALSE(list.hadByteOrderMark());
-    list.setByteOrderMark(true);
+    EXPECT_FALSE(list.file.hadByteOrderMark());
+    list.file.setByteOrderMark(true);
     EXPECT_EQ(list.serialize(), "\xEF\xBB\xBF"
                                 "a\r\n");
 }
@@ -152,7 +153,7 @@ TEST(RecordList, ManyLinesKeepTheirBytesAndBoundaries) {
                            std::to_string(i));
         file += expected.back() + breaks[i % 3];
     }
-    RecordList list;
+    test::FiledList list;
     list.parse(file);
     EXPECT_EQ(list.toVector(), expected);
 }
@@ -172,10 +173,10 @@ TEST(RecordList, LinesAcrossReadPiecesLoadLikeAnyOther) {
                 std::string file = std::string(mark ? "\xEF\xBB\xBF" : "") + big + lineBreak +
                                    lineBreak + "next" + lineBreak + "y";
                 dir.write("memory.txt", file);
-                RecordList list;
-                list.loadFromFile(dir.file("memory.txt"));
+                test::FiledList list;
+                list.load(dir.file("memory.txt"));
                 EXPECT_EQ(list.toVector(), (Lines{big, "", "next", "y"}));
-                EXPECT_EQ(list.hadByteOrderMark(), mark);
+                EXPECT_EQ(list.file.hadByteOrderMark(), mark);
             }
         }
     }
@@ -186,10 +187,10 @@ TEST(RecordList, UnreadableFileThrowsNamingThePathAndKeepsTheContent) {
     std::filesystem::create_directory(dir.file("folder.txt"));
     for (const char* name : {"missing.txt", "folder.txt"}) {
         SCOPED_TRACE(name);
-        RecordList list;
+        test::FiledList list;
         list.append("kept");
         try {
-            list.loadFromFile(dir.file(name));
+            list.load(dir.file(name));
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
             EXPECT_EQ(error.path(), dir.file(name));
