@@ -34,7 +34,6 @@ const ilvea::RecordList& memory(MemoryShape shape, std::size_t records) {
                                         20261214u + records + static_cast<unsigned>(shape));
         data = std::make_unique<ilvea::RecordList>();
         ilvea::RecordFile().load(dir.path() / "memory.txt", *data);
-        data->waitForOwnCopies();
         loadedShape = shape;
         loadedRecords = records;
     }

@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox wmctrl imagemagick
-  desktop-file-utils lintian dpkg-dev file
+  desktop-file-utils lintian dpkg-dev file strace
   python3
   dbus-x11 dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libatk-adaptor
 )

@@ -98,13 +98,14 @@ RecordFile::SaveOutcome RecordFile::mergeWithChangedFile(const std::filesystem::
     // front: only the lines learnt since then are missing. Otherwise the file was
     // replaced (a backup, an editor): it lacks everything learnt since the lines were read.
     std::optional<FileFormOf> known;
-    if (stored_->canonical)
+    if (stored_ && stored_->path == path && stored_->generation == lines.generation() &&
+        stored_->canonical)
         known.emplace(lines, stored_->records, byteOrderMark_, lineEnd(), stored_->file.size);
     const std::optional<FileNow> now = fileNowAgainst(path, known ? &*known : nullptr);
     if (!now)
         throw FileError(path, "Cannot write file (it kept changing while it was saved)");
     const std::size_t first =
-        now->onlyAddedTo ? stored_->records : std::min(loadedRecords_, lines.size());
+        known && now->onlyAddedTo ? stored_->records : std::min(loadedRecords_, lines.size());
     const memory_file::Mark mark = memory_file::markOf(now->head);
     if (memory_file::isUtf16(mark)) {
         // Their text cannot take UTF-8 lines at its end: written whole, as UTF-8.
@@ -177,6 +178,10 @@ RecordFile::SaveOutcome RecordFile::save(const std::filesystem::path& path, cons
         const std::optional<FileIdentity> now = identityOfFile(path);
         if (now && *now != stored_->file)
             return mergeWithChangedFile(path, lines);
+    } else if (identityOfFile(path)) {
+        // A file these lines were not read from, or not as they are now: what
+        // it holds is kept, and only the learning is added.
+        return mergeWithChangedFile(path, lines);
     }
     writeWhole(path, lines);
     return SaveOutcome::Written;

@@ -34,7 +34,11 @@ public:
     };
 
     // Replaces `lines` with those of the file at `path`, and remembers the file.
-    // Throws FileError naming the path when it cannot be read; `lines` stay then.
+    // The lines are the file as it was read: no later change of the file reaches
+    // them. A file that changes while it is read is read again, a few times;
+    // when it keeps changing, the last read is kept as of a file another writer
+    // changed, so that the next save merges. Throws FileError naming the path
+    // when it cannot be read; `lines` stay then.
     void load(const std::filesystem::path& path, RecordList& lines);
     // The lines of a file that is only read, never saved.
     static RecordList read(const std::filesystem::path& path);
@@ -43,9 +47,9 @@ public:
     // The file form of `lines`.
     std::string serialize(const RecordList& lines) const;
 
-    // Files of at least this many bytes are loaded as their own pages rather
-    // than read (see TextBuffer); returns the size set before. For tests.
-    static std::uint64_t setSmallestMappedFile(std::uint64_t bytes);
+    // Files of at least this many bytes are read in two halves at once, with
+    // room for learning behind them; returns the size set before. For tests.
+    static std::uint64_t setSmallestSplitFile(std::uint64_t bytes);
 
     bool hadByteOrderMark() const { return byteOrderMark_; }
     void setByteOrderMark(bool mark) { byteOrderMark_ = mark; }
@@ -56,9 +60,10 @@ public:
     // the lines already stored are never rewritten. When someone else changed the
     // file since, their content is kept and the learning is added to it: after
     // their lines when they only appended, else every line added since the lines
-    // were read (see SaveOutcome::Merged). A missing file, or one not in the
-    // program's form, is written whole by an atomic replace: a temporary file
-    // beside `path`, flushed, then renamed over it. Throws FileError naming the
+    // were read (see SaveOutcome::Merged); so too in a file these lines were
+    // not read from. A missing file, or one not in the program's form, is
+    // written whole by an atomic replace: a temporary file beside `path`,
+    // flushed, then renamed over it. Throws FileError naming the
     // path and leaves the old content intact on failure.
     SaveOutcome save(const std::filesystem::path& path, const RecordList& lines,
                      Durability durability = Durability::Flushed);
@@ -75,10 +80,6 @@ private:
     std::uint64_t fileFormSize(const RecordList& lines) const;
     // The file form of the lines from `first` on, without a mark.
     std::string fileFormFrom(const RecordList& lines, std::size_t first) const;
-    // Takes the file's own pages as the lines' bytes; false when it cannot.
-    // Adds to `crs` the CRs of the file's bytes.
-    static bool loadMapped(const ReadableFile& file, std::size_t markBytes, RecordList& lines,
-                           std::uint64_t& crs);
     SaveOutcome mergeWithChangedFile(const std::filesystem::path& path, const RecordList& lines);
     void writeWhole(const std::filesystem::path& path, const RecordList& lines);
 

@@ -1,16 +1,13 @@
 #include "knowledge/fresh_memory.h"
 #include "knowledge/memory_file_codec.h"
-#include "knowledge/memory_pages.h"
 #include "knowledge/record_file.h"
 #include "knowledge/two_halves.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -37,8 +34,13 @@ void reserveForText(TextBuffer& text, std::vector<std::uint64_t>& offsets, std::
     offsets.reserve(expectedLines(bytes));
 }
 
-// Files this large are loaded as their own pages (see TextBuffer).
-std::atomic<std::uint64_t> smallestMappedFile{std::uint64_t{32} << 20};
+// Files this large are read in two halves at once, with room for a long
+// session's learning behind them.
+std::atomic<std::uint64_t> smallestSplitFile{std::uint64_t{32} << 20};
+
+// A file read as another writer may be changing it: this many reads that saw it
+// change, then the last one is kept as a file someone else changed.
+constexpr int kReads = 3;
 
 // Adds to `offsets` where each line of bytes[from, end) ends, tagged with the
 // length of its line break (see line_offsets); returns those lengths' sum, and
@@ -46,12 +48,6 @@ std::atomic<std::uint64_t> smallestMappedFile{std::uint64_t{32} << 20};
 // line; a final break adds none.
 std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
                           std::vector<std::uint64_t>& offsets, std::uint64_t& crs) {
-#ifdef MADV_POPULATE_READ
-    // The file's pages mapped in one call rather than a fault at a time; each
-    // half of a large file maps its own. Only advice: failure changes nothing.
-    if (const auto [first, last] = memory_pages::within(bytes + from, end - from); first < last)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_READ);
-#endif
     std::uint64_t breakBytes = 0;
     const char* const stop = bytes + end;
     const char* lineEnd = bytes + from;
@@ -72,34 +68,148 @@ std::uint64_t tagLineEnds(const char* bytes, std::size_t from, std::size_t end,
     return breakBytes;
 }
 
-// tagLineEnds over a large file's bytes in two halves at once (inTwoParts), cut
-// after the first LF from the middle on: the second half's offsets go after
-// the first half's.
-std::uint64_t tagLineEndsInTwo(const char* bytes, std::size_t from, std::size_t end,
-                               std::vector<std::uint64_t>& offsets, std::uint64_t& crs) {
-    constexpr std::size_t kTwoHalvesFrom = std::size_t{16} << 20;
-    if (end - from < kTwoHalvesFrom)
-        return tagLineEnds(bytes, from, end, offsets, crs);
-    const std::size_t middle = from + (end - from) / 2;
-    const void* lf = std::memchr(bytes + middle, '\n', end - middle);
-    const std::size_t cut =
-        lf == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
-    // The second half's first line starts at the cut: the first half ends it.
-    std::vector<std::uint64_t> second;
-    std::array<std::uint64_t, 2> breakBytes{};
-    std::array<std::uint64_t, 2> crsOf{};
-    inTwoParts(from, cut, end, [&](std::size_t first, std::size_t last, std::size_t half) {
-        if (half == 0) {
-            breakBytes[0] = tagLineEnds(bytes, first, last, offsets, crsOf[0]);
-            return;
+// The lines of one part of a file, read into the text at the bytes' own places,
+// a piece at a time; each piece's lines are found while its bytes are fresh in
+// the processor's cache. Only whole lines up to the last LF read are tagged, so
+// that a CR LF is never cut between two pieces.
+class PartReader {
+public:
+    // `tagFrom`: where the part's first line starts; none for a part that begins
+    // within a line, whose first line then starts after the first LF in it.
+    PartReader(const ReadableFile& file, char* text, std::optional<std::size_t> tagFrom,
+               std::size_t from)
+        : file_(file), text_(text), tagged_(tagFrom), lookedFrom_(from) {
+        if (tagged_)
+            offsets.push_back(*tagged_);
+    }
+
+    // Reads [from, end); false when the file ended before `end`.
+    bool read(std::size_t from, std::size_t end) {
+        for (std::size_t at = from; at < end;) {
+            const std::size_t want = std::min(kChunkBytes, end - at);
+            const std::size_t got = file_.readAt(text_ + at, want, at);
+            at += got;
+            tagWholeLines(at);
+            if (got < want)
+                return false;
         }
-        second.reserve(offsets.capacity() / 2);
-        second.push_back(first);
-        breakBytes[1] = tagLineEnds(bytes, first, last, second, crsOf[1]);
+        return true;
+    }
+
+    // Tags the rest up to `end` (read already), the last line there ended or not.
+    void finish(std::size_t end) {
+        if (!tagged_) {
+            tagged_ = end;
+            offsets.push_back(end);
+        }
+        if (*tagged_ < end)
+            breakBytes += tagLineEnds(text_, *tagged_, end, offsets, crs);
+        tagged_ = end;
+    }
+
+    // Where the part's first line starts, once known (see the constructor).
+    std::optional<std::size_t> firstLine() const {
+        return offsets.empty() ? std::nullopt : std::optional<std::size_t>(offsets.front());
+    }
+
+    std::vector<std::uint64_t> offsets;
+    std::uint64_t breakBytes = 0;
+    std::uint64_t crs = 0;
+
+private:
+    void tagWholeLines(std::size_t readTo) {
+        const std::size_t from = tagged_.value_or(lookedFrom_);
+        if (readTo <= from)
+            return;
+        if (!tagged_) {
+            const void* lf = std::memchr(text_ + from, '\n', readTo - from);
+            lookedFrom_ = readTo;
+            if (lf == nullptr)
+                return;
+            tagged_ = static_cast<std::size_t>(static_cast<const char*>(lf) - text_) + 1;
+            offsets.push_back(*tagged_);
+        }
+        const void* lastLf = ::memrchr(text_ + *tagged_, '\n', readTo - *tagged_);
+        if (lastLf == nullptr)
+            return;
+        const std::size_t end =
+            static_cast<std::size_t>(static_cast<const char*>(lastLf) - text_) + 1;
+        breakBytes += tagLineEnds(text_, *tagged_, end, offsets, crs);
+        tagged_ = end;
+    }
+
+    const ReadableFile& file_;
+    char* text_;
+    std::optional<std::size_t> tagged_;
+    std::size_t lookedFrom_ = 0;
+};
+
+// One read of a file's bytes, from `markBytes` on, into lines.
+struct ReadText {
+    RecordList lines;
+    std::uint64_t crs = 0;
+    // Bytes read, with the mark.
+    std::uint64_t total = 0;
+    // The file ended before the size it had when opened.
+    bool cutShort = false;
+};
+
+// A large file in two halves at once, the second read by a second thread; the
+// second half's lines start after its first LF, the first half's reader tags
+// the bytes up to there once both are read.
+ReadText readInTwo(const ReadableFile& file, std::size_t markBytes, TextBuffer&& text) {
+    const std::size_t size = file.sizeHint();
+    const std::size_t middle = markBytes + (size - markBytes) / 2;
+    PartReader first(file, text.data(), markBytes, markBytes);
+    PartReader second(file, text.data(), std::nullopt, middle);
+    bool read[2] = {false, false};
+    inTwoParts(markBytes, middle, size, [&](std::size_t from, std::size_t end, std::size_t half) {
+        if (half == 0) {
+            first.offsets.reserve(expectedLines(size));
+            read[0] = first.read(from, end);
+        } else {
+            second.offsets.reserve(expectedLines(size) / 2);
+            read[1] = second.read(from, end);
+        }
     });
-    offsets.insert(offsets.end(), second.begin() + 1, second.end());
-    crs += crsOf[0] + crsOf[1];
-    return breakBytes[0] + breakBytes[1];
+    ReadText out;
+    if (!read[0] || !read[1]) {
+        out.cutShort = true;
+        return out;
+    }
+    second.finish(size);
+    first.finish(*second.firstLine());
+    first.offsets.insert(first.offsets.end(), second.offsets.begin() + 1, second.offsets.end());
+    out.crs = first.crs + second.crs;
+    out.total = size;
+    text.resize(size);
+    out.lines = RecordList::ofBytes(std::move(text), std::move(first.offsets),
+                                    markBytes + first.breakBytes + second.breakBytes);
+    return out;
+}
+
+// A file from start to end on this thread, as far as it went when it was opened:
+// a file that keeps growing meanwhile is not followed without end.
+ReadText readWhole(const ReadableFile& file, std::size_t markBytes, TextBuffer&& text) {
+    const std::size_t size = std::min(file.sizeHint(), text.capacity());
+    std::size_t at = 0;
+    while (at < size) {
+        const std::size_t want = std::min(kChunkBytes, size - at);
+        const std::size_t got = file.readAt(text.data() + at, want, at);
+        at += got;
+        if (got < want)
+            break;
+    }
+    text.resize(at);
+    ReadText out;
+    const std::size_t from = std::min(markBytes, at);
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(expectedLines(at));
+    offsets.push_back(from);
+    const std::uint64_t breakBytes = tagLineEnds(text.data(), from, at, offsets, out.crs);
+    out.total = at;
+    out.lines = RecordList::ofBytes(std::move(text), std::move(offsets), from + breakBytes);
+    return out;
 }
 
 // Appends the lines of a text, fed in pieces of any size, packed back to back
@@ -156,95 +266,65 @@ RecordList RecordFile::read(const std::filesystem::path& path) {
 }
 
 void RecordFile::load(const std::filesystem::path& path, RecordList& lines) {
-    // Streamed through a small buffer straight into the packed form: one copy of
-    // the content in memory and a single pass over it. The lines are only replaced
-    // once the whole file has been read.
-    ReadableFile file(path);
-    const FileIdentity before = file.identity();
-    std::string chunk(kChunkBytes, '\0');
-    std::size_t got = file.read(chunk.data(), chunk.size());
-    std::string_view first(chunk.data(), got);
+    // The file's bytes are read into the program's own memory, where no other
+    // writer's later change reaches them, and kept as they are, with the line
+    // breaks between the lines: one copy of the content, and a single pass over
+    // it. The lines are only replaced once the whole file has been read.
+    for (int attempt = 1;; ++attempt) {
+        ReadableFile file(path);
+        const FileIdentity before = file.identity();
+        std::string head(memory_file::kMarkSample, '\0');
+        head.resize(file.readAt(head.data(), head.size(), 0));
+        const memory_file::Mark mark = memory_file::markOf(head);
 
-    const memory_file::Mark mark = memory_file::markOf(first);
-    if (memory_file::isUtf16(mark)) {
-        // Rare: decode the whole file at once.
-        std::string whole(first);
-        while (got == chunk.size()) {
-            got = file.read(chunk.data(), chunk.size());
-            whole.append(chunk.data(), got);
+        ReadText text;
+        bool withMark = mark == memory_file::Mark::utf8;
+        if (memory_file::isUtf16(mark)) {
+            // Rare: decoded whole, into the packed form.
+            RecordFile decoded;
+            decoded.parse(readFileBytes(path), text.lines);
+            withMark = decoded.byteOrderMark_;
+            text.crs = 1; // written back with CR LF
+        } else {
+            const std::size_t size = file.sizeHint();
+            const bool large = size >= smallestSplitFile.load(std::memory_order_relaxed);
+            TextBuffer bytes;
+            // Room for the learning of a long session without moving the lines.
+            bytes.reserve(large ? size + size / 8 + (std::size_t{16} << 20) : size + 1);
+            const std::size_t markBytes = memory_file::markSize(mark);
+            text = large && attempt < kReads ? readInTwo(file, markBytes, std::move(bytes))
+                                             : readWhole(file, markBytes, std::move(bytes));
+            if (text.cutShort)
+                continue;
         }
-        parse(whole, lines);
         const FileIdentity after = file.identity();
-        if (after == before)
-            stored_ = StoredCopy{path, after, lines.size(), lines.generation(), false};
+        const bool steady =
+            after == before && (memory_file::isUtf16(mark) || text.total == after.size);
+        if (!steady && attempt < kReads)
+            continue;
+
+        lines = std::move(text.lines);
+        byteOrderMark_ = withMark;
+        loadedRecords_ = lines.size();
+        // Every line break a CR LF, or every one an LF (no CR at all), the last
+        // line ended, and the mark only before lines: exactly what a save would
+        // write, which the lengths then tell (any other break, or a missing one,
+        // is shorter). Then a later save need only add the lines learnt since.
+        lfBreaks_ = text.crs == 0 && !lines.empty();
+        if (lfBreaks_ && text.total != fileFormSize(lines))
+            lfBreaks_ = false;
+        if (steady)
+            stored_ = StoredCopy{path, after, lines.size(), lines.generation(),
+                                 !memory_file::isUtf16(mark) && after.size == text.total &&
+                                     text.total == fileFormSize(lines)};
+        else // changed by another writer while it was read: the next save merges
+            stored_ = StoredCopy{path, FileIdentity{}, lines.size(), lines.generation(), false};
         return;
     }
-
-    // How many bytes of the file the lines now hold, and how many CRs.
-    std::uint64_t total = 0;
-    std::uint64_t crs = 0;
-    const auto countCrs = [&crs](std::string_view piece) {
-        crs += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\r'));
-    };
-    if (file.sizeHint() >= smallestMappedFile.load(std::memory_order_relaxed) &&
-        loadMapped(file, memory_file::markSize(mark), lines, crs)) {
-        total = file.sizeHint();
-    } else {
-        TextBuffer bytes;
-        std::vector<std::uint64_t> offsets{0};
-        std::optional<PopulatedAside> aside;
-        reserveForText(bytes, offsets, file.sizeHint(), aside);
-        LinePacker packer(bytes, offsets);
-        first.remove_prefix(memory_file::markSize(mark));
-        packer.feed(first);
-        countCrs(first);
-        total = got;
-        while (got == chunk.size()) {
-            got = file.read(chunk.data(), chunk.size());
-            total += got;
-            packer.feed(std::string_view(chunk.data(), got));
-            countCrs(std::string_view(chunk.data(), got));
-        }
-        packer.finish();
-        aside.reset();
-        lines = RecordList::ofBytes(std::move(bytes), std::move(offsets), 0);
-    }
-    byteOrderMark_ = mark == memory_file::Mark::utf8;
-    loadedRecords_ = lines.size();
-    stored_.reset();
-
-    // Every line break a CR LF, or every one an LF (no CR at all), the last line
-    // ended, and the mark only before lines: exactly what a save would write,
-    // which the lengths then tell (any other break, or a missing one, is
-    // shorter). Then a later save need only add the lines learnt since.
-    lfBreaks_ = crs == 0 && !lines.empty();
-    if (lfBreaks_ && total != fileFormSize(lines))
-        lfBreaks_ = false;
-    const FileIdentity after = file.identity();
-    if (after == before)
-        stored_ = StoredCopy{path, after, lines.size(), lines.generation(),
-                             after.size == total && total == fileFormSize(lines)};
 }
 
-std::uint64_t RecordFile::setSmallestMappedFile(std::uint64_t bytes) {
-    return smallestMappedFile.exchange(bytes, std::memory_order_relaxed);
-}
-
-bool RecordFile::loadMapped(const ReadableFile& file, std::size_t markBytes, RecordList& lines,
-                            std::uint64_t& crs) {
-    // Room for the learning of a long session without moving the file's pages.
-    const std::size_t bytes = file.sizeHint();
-    std::optional<TextBuffer> mapped =
-        TextBuffer::ofFile(file.descriptor(), bytes, bytes / 8 + (std::size_t{16} << 20));
-    if (!mapped)
-        return false;
-    std::vector<std::uint64_t> offsets;
-    offsets.reserve(expectedLines(bytes));
-    offsets.push_back(markBytes);
-    const std::uint64_t breakBytes =
-        tagLineEndsInTwo(mapped->data(), markBytes, bytes, offsets, crs);
-    lines = RecordList::ofBytes(std::move(*mapped), std::move(offsets), markBytes + breakBytes);
-    return true;
+std::uint64_t RecordFile::setSmallestSplitFile(std::uint64_t bytes) {
+    return smallestSplitFile.exchange(bytes, std::memory_order_relaxed);
 }
 
 } // namespace ilvea

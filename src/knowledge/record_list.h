@@ -19,7 +19,7 @@ namespace ilvea {
 
 // Where the lines are in a list's bytes. Offset i is where line i starts: right
 // after line i - 1 and the line break that ended it in the file, when the bytes
-// are the file's own (TextBuffer::ofFile). That break's length is kept in the
+// are the file's own, as read (RecordFile::load). That break's length is kept in the
 // offset's top bits, so line i - 1 ends that many bytes before offset i.
 namespace line_offsets {
 inline constexpr unsigned kBreakShift = 62;
@@ -126,14 +126,11 @@ public:
         storageGuard_ = std::move(guard);
     }
 
-    // Whether some lines are still a file's own pages (see TextBuffer).
-    bool holdsFilePages() const { return bytes_.holdsFilePages(); }
-    // Starts making them the program's own copies (see TextBuffer).
-    void copyFilePagesSoon() const { bytes_.copyFilePagesSoon(); }
-    // Holds that copying while the lines are read in earnest (see TextBuffer).
-    void holdFilePageCopying(bool hold) const { bytes_.holdCopying(hold); }
-    // Waits until none are. For tests.
-    void waitForOwnCopies() { bytes_.waitForOwnCopies(); }
+    // The lines are always the program's own bytes, never a file's pages that
+    // another writer could change: a search that asks finds none to copy.
+    bool holdsFilePages() const { return false; }
+    void copyFilePagesSoon() const {}
+    void holdFilePageCopying(bool) const {}
 
     // Whether a line was appended that holds a CR or LF: written and read back, it
     // would come apart into several lines. Lines read from a file never do.

@@ -23,6 +23,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ILVEA = os.path.abspath(sys.argv[1])
@@ -303,6 +304,136 @@ def case_other_writer_in_place():
         shutil.rmtree(folder)
 
 
+def change_memory(path, how, stored):
+    """Another program's change to memory.txt; the lines it must keep."""
+    theirs = memory_lines(5, salt=" by hand")
+    if how == "append":
+        with open(path, "a", newline="") as f:
+            f.write("".join(line + CRLF for line in theirs))
+        return stored + theirs
+    if how == "cut":
+        with open(path, "r+b") as f:
+            f.truncate(os.path.getsize(path) // 2 + 7)  # within a line
+        return stored[:len(stored) // 2 - 1]  # lines wholly in the first half
+    if how == "replace":  # a new file renamed over it, as editors save
+        with open(path + ".new", "w", newline="") as f:
+            f.write("".join(line + CRLF for line in theirs))
+        os.replace(path + ".new", path)
+        return theirs
+    # rewritten in place: the same size, the same inode, other bytes
+    with open(path, "r+b") as f:
+        data = f.read()
+        f.seek(0)
+        f.write(data.replace(b"answer", b"theirs"))
+    return [line.replace("answer", "theirs") for line in stored]
+
+
+def answers(lines):
+    return {line.split(" ~ ", 1)[1].lower() for line in lines if " ~ " in line}
+
+
+def wait_for_line(path, text, count, timeout=60):
+    """Waits until `path` holds `count` lines that contain `text`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path, errors="replace") as f:
+                if sum(text in line for line in f) >= count:
+                    return True
+        time.sleep(0.01)
+    return False
+
+
+def case_change_during_and_after_the_load():
+    """Another program appends to, cuts, replaces or rewrites in place
+    memory.txt while Ilvea reads it (its second read of the file held back by
+    strace until the change is made) or after the greeting, on a memory read in
+    one piece and on one read in two halves at once. Replies come only from
+    lines of the file as it was read, their change and every learnt line are
+    kept, and no byte Ilvea did not read or learn is written."""
+    if shutil.which("strace") is None:
+        print("skipped: changes during the load (no strace)")
+        return
+    for size, lines in (("small", 2000), ("large", 800_000)):  # the large one over 32 MiB
+        stored = memory_lines(lines)
+        rows = [(moment, how) for moment in ("during the load", "after the load")
+                for how in ("append", "cut", "replace", "rewrite in place")]
+        if size == "small":  # every read held back: a large one would take minutes
+            rows.append(("all through the load", "append"))
+        for moment, how in rows:
+            case = f"{how} {moment} ({size} memory)"
+            folder = fresh_folder(stored)
+            path = os.path.join(folder, "memory.txt")
+            trace = os.path.join(folder, "..", os.path.basename(folder) + ".strace")
+            command = [ILVEA, "--console", "--mute"]
+            if moment == "during the load":
+                # The load's second read of the file waits 3 s to begin.
+                command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
+                           "trace=pread64", "-e",
+                           "inject=pread64:delay_enter=3000000:when=2", *command]
+            elif moment == "all through the load":
+                # Every read of the file but the first waits a fifth of a second,
+                # while another program keeps appending: each read sees a change.
+                command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
+                           "trace=pread64", "-e",
+                           "inject=pread64:delay_enter=200000:when=2+", *command]
+            p = subprocess.Popen(command, cwd=folder, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                 env=environment())
+            if moment == "during the load":
+                if not wait_for_line(trace, "pread64(", 2):
+                    fail(case, "the load's reads were not seen")
+                kept = change_memory(path, how, stored)
+                as_read = answers(stored) | answers(kept)
+                greet(p)
+            elif moment == "all through the load":
+                if not wait_for_line(trace, "pread64(", 2):
+                    fail(case, "the load's reads were not seen")
+                appended = []
+                stop = threading.Event()
+
+                def keep_appending():
+                    while not stop.is_set():
+                        line = f"appended line {len(appended)} ~ appended answer {len(appended)}"
+                        with open(path, "a", newline="") as f:
+                            f.write(line + CRLF)
+                        appended.append(line)
+                        time.sleep(0.05)
+
+                writer = threading.Thread(target=keep_appending)
+                writer.start()
+                greet(p)
+                stop.set()
+                writer.join()
+                kept = stored + appended
+                as_read = answers(kept)
+            else:
+                greet(p)
+                kept = change_memory(path, how, stored)
+                as_read = answers(stored)
+            replies = []
+            for i in range(6):
+                p.stdin.write(f"what about cats number {i * 7} of the run\n")
+                p.stdin.flush()
+                replies.append(p.stdout.readline().strip())
+            errors = end_input(p, 120)
+            if p.returncode != 0:
+                fail(case, f"exit code {p.returncode}: {errors.strip()[-300:]!r}")
+            for reply in replies:
+                if reply.rstrip(".").lower() not in as_read:
+                    fail(case, f"a reply that is no line of the file as read: {reply!r}")
+                    break
+            with open(path, "rb") as f:
+                if b"\0" in f.read():
+                    fail(case, "memory.txt holds NUL bytes")
+            recover(folder)
+            if check(case, folder, kept) != len(replies):
+                fail(case, "not every exchange was logged")
+            if os.path.exists(trace):
+                os.remove(trace)
+            shutil.rmtree(folder)
+
+
 def case_file_size_limit():
     """prlimit --fsize: saves fail with an error, and nothing is torn or lost."""
     stored = memory_lines(2000)
@@ -428,7 +559,7 @@ def case_dead_display():
 
 
 CASES = [case_signals, case_closed_output, case_second_instance, case_other_writer,
-         case_other_writer_in_place,
+         case_other_writer_in_place, case_change_during_and_after_the_load,
          case_file_size_limit, case_address_space_limit, case_fifos, case_dead_display, case_full_disk,
          case_kill_during_appends_and_rewrites]
 

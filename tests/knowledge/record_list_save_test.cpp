@@ -2,6 +2,7 @@
 // lines to the file in place; anything else replaces the file as a whole.
 
 #include "knowledge/file_error.h"
+#include "knowledge/file_io.h"
 #include "knowledge/record_list.h"
 #include "knowledge/write_failure.h"
 #include "support/filed_list.h"
@@ -87,16 +88,16 @@ TEST(RecordListSave, LearntLinesReachTheFileWhateverItsFormWas) {
 }
 
 // A memory whose every line ends with an LF alone keeps that form: the learnt
-// lines are added with LFs, however the file was loaded (read, or mapped as a
-// large one is), and another writer's appends are recognised as such.
+// lines are added with LFs, however the file was read (in one, or in two halves
+// as a large one is), and another writer's appends are recognised as such.
 TEST(RecordListSave, AMemoryOfLfLinesIsAddedToInKind) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
-    for (const std::uint64_t smallestMapped : {std::uint64_t{1} << 40, std::uint64_t{0}}) {
-        SCOPED_TRACE(smallestMapped == 0 ? "mapped" : "read");
-        const std::uint64_t before = RecordFile::setSmallestMappedFile(smallestMapped);
+    for (const std::uint64_t smallestSplit : {std::uint64_t{1} << 40, std::uint64_t{0}}) {
+        SCOPED_TRACE(smallestSplit == 0 ? "in two halves" : "in one");
+        const std::uint64_t before = RecordFile::setSmallestSplitFile(smallestSplit);
         test::FiledList list = readFrom(dir, "a ~ b\n\nc ~ d\n");
-        RecordFile::setSmallestMappedFile(before);
+        RecordFile::setSmallestSplitFile(before);
         const ino_t inode = inodeOf(memory);
         list.append("learnt ~ line");
         list.save(memory, RecordFile::Durability::Deferred);
@@ -169,9 +170,7 @@ TEST(RecordListSave, FileChangedByAnotherWriterKeepsTheirContentAndAddsTheLearni
     // Replaced by a rename: everything learnt since the list was read is added.
     test::FiledList list = readFrom(dir, "a ~ b\r\n");
     list.append("learnt ~ line");
-    test::FiledList other;
-    other.append("other ~ writer");
-    other.save(memory);
+    writeFileAtomically(memory, "other ~ writer\r\n");
     EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
     EXPECT_EQ(dir.read("memory.txt"), "other ~ writer\r\nlearnt ~ line\r\n");
 
@@ -183,27 +182,28 @@ TEST(RecordListSave, FileChangedByAnotherWriterKeepsTheirContentAndAddsTheLearni
     EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nlearnt ~ line\r\n");
 }
 
-// A list whose content was replaced (a new load, a parse, a copy) is not the one
-// the file was written from: it is written whole.
-TEST(RecordListSave, ReplacedContentIsWrittenWhole) {
+// Lines that were not read from the file as it is (replaced by a parse, or a
+// copy) never replace it: only what they learnt is added to what it holds. A
+// missing file is written whole.
+TEST(RecordListSave, LinesNotReadFromTheFileAddOnlyTheirLearning) {
     test::TempDataDir dir;
     const auto memory = dir.file("memory.txt");
     test::FiledList list = readFrom(dir, "a ~ b\r\nc ~ d\r\n");
-    list.parse("a ~ b\r\nc ~ d\r\ne ~ f\r\n");
-    list.save(memory);
-    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nc ~ d\r\ne ~ f\r\n");
+    list.parse("q ~ r\r\n");
+    EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
+    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nc ~ d\r\n");
+    list.append("s ~ t");
+    EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
+    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nc ~ d\r\ns ~ t\r\n");
 
     test::FiledList copy = list;
-    copy.parse("q ~ r\r\n");
-    copy.append("s ~ t");
-    copy.save(memory);
-    EXPECT_EQ(dir.read("memory.txt"), "q ~ r\r\ns ~ t\r\n");
+    copy.append("u ~ v");
+    EXPECT_EQ(copy.save(memory), RecordFile::SaveOutcome::Merged);
+    EXPECT_EQ(dir.read("memory.txt"), "a ~ b\r\nc ~ d\r\ns ~ t\r\nu ~ v\r\n");
 
-    // `list` wrote the file before `copy` replaced it: what `list` learnt since it
-    // was read is added to what the file holds now.
-    list.append("g ~ h");
-    EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Merged);
-    EXPECT_EQ(dir.read("memory.txt"), "q ~ r\r\ns ~ t\r\ng ~ h\r\n");
+    std::filesystem::remove(memory);
+    EXPECT_EQ(list.save(memory), RecordFile::SaveOutcome::Written);
+    EXPECT_EQ(dir.read("memory.txt"), "q ~ r\r\ns ~ t\r\n");
 }
 
 // Appends after each turn are not flushed one by one; a flushed save still is,
