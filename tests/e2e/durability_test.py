@@ -377,9 +377,12 @@ def case_change_during_and_after_the_load():
                 command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
                            "trace=pread64", "-e",
                            "inject=pread64:delay_enter=200000:when=2+", *command]
+            # LeakSanitizer cannot run under strace; a sanitizer build's other checks still do.
+            traced = {} if command[0] == ILVEA else {
+                "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
             p = subprocess.Popen(command, cwd=folder, stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                 env=environment())
+                                 env=environment(**traced))
             if moment == "during the load":
                 if not wait_for_line(trace, "pread64(", 2):
                     fail(case, "the load's reads were not seen")
