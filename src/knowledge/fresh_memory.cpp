@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
-#include <system_error>
 #include <utility>
 
 namespace ilvea {
@@ -36,17 +35,13 @@ PopulatedAside::PopulatedAside(char* data, std::size_t bytes) {
     const std::pair<std::uintptr_t, std::uintptr_t> pages = memory_pages::within(data, bytes);
     const std::uintptr_t begin = pages.first;
     const std::uintptr_t end = pages.second;
-    try {
-        thread_ = std::thread([this, begin, end] {
-            constexpr std::uintptr_t kSlice = 16 * 1024 * 1024;
-            for (std::uintptr_t at = begin; at < end && !stop_.load(std::memory_order_relaxed);
-                 at += kSlice)
-                ::madvise(reinterpret_cast<void*>(at), std::min(kSlice, end - at),
-                          MADV_POPULATE_WRITE);
-        });
-    } catch (const std::system_error&) {
-        // No second thread: the pages are allocated as they are written.
-    }
+    // Without a second thread the pages are allocated as they are written.
+    thread_.start([this, begin, end] {
+        constexpr std::uintptr_t kSlice = 16 * 1024 * 1024;
+        for (std::uintptr_t at = begin; at < end && !stop_.load(std::memory_order_relaxed);
+             at += kSlice)
+            ::madvise(reinterpret_cast<void*>(at), std::min(kSlice, end - at), MADV_POPULATE_WRITE);
+    });
 #else
     (void)data;
     (void)bytes;
@@ -55,8 +50,7 @@ PopulatedAside::PopulatedAside(char* data, std::size_t bytes) {
 
 PopulatedAside::~PopulatedAside() {
     stop_.store(true, std::memory_order_relaxed);
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
 }
 
 } // namespace ilvea

@@ -3,9 +3,10 @@
 // millions of pages (page faults, and on some virtual machines far costlier
 // exits) are otherwise a good part of writing them.
 
+#include "knowledge/background_thread.h"
+
 #include <atomic>
 #include <cstddef>
-#include <thread>
 
 namespace ilvea {
 
@@ -25,7 +26,7 @@ public:
 
 private:
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    BackgroundThread thread_;
 };
 
 } // namespace ilvea

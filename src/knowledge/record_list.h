@@ -126,12 +126,6 @@ public:
         storageGuard_ = std::move(guard);
     }
 
-    // The lines are always the program's own bytes, never a file's pages that
-    // another writer could change: a search that asks finds none to copy.
-    bool holdsFilePages() const { return false; }
-    void copyFilePagesSoon() const {}
-    void holdFilePageCopying(bool) const {}
-
     // Whether a line was appended that holds a CR or LF: written and read back, it
     // would come apart into several lines. Lines read from a file never do.
     bool holdsLineBreaks() const { return holdsLineBreaks_; }

@@ -122,19 +122,6 @@ void Searcher::scoreWith(const RecordList& data, const ScoreRule& rule, std::uin
     const QuestionHashes* hashes = s.walk == Walk::Hashes      ? &s.hashesMadeNow(data)
                                    : s.walk == Walk::Automatic ? s.automaticHashes(data)
                                                                : nullptr;
-    // The lines still read from the file's pages are copied aside once the
-    // hashes are made, and between turns: beside either, both would take twice as long.
-    if (s.build.phase() != HashesBuild::Phase::Making)
-        data.copyFilePagesSoon();
-    struct HeldCopying {
-        const RecordList& data;
-        explicit HeldCopying(const RecordList& list) : data(list) {
-            data.holdFilePageCopying(true);
-        }
-        ~HeldCopying() { data.holdFilePageCopying(false); }
-        HeldCopying(const HeldCopying&) = delete;
-        HeldCopying& operator=(const HeldCopying&) = delete;
-    } held(data);
     if (end <= first)
         return;
     if (hashes)
