@@ -32,7 +32,7 @@ inline constexpr std::size_t kRoomBytes = std::size_t{1} << 20;
 // long after the load began, never later than base + per record, capped.
 // (bench: whole_process.py, greeting figures at 1M and 10M)
 inline constexpr std::chrono::milliseconds kShortestHeadStart{240};
-inline constexpr std::chrono::milliseconds kLatestGreetingBase{155};
+inline constexpr std::chrono::milliseconds kLatestGreetingBase{145};
 inline constexpr double kLatestGreetingNanosPerRecord = 95;
 inline constexpr std::chrono::milliseconds kLatestGreeting{1100};
 
