@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev libqt6test6 libgl-dev
   libespeak-ng-dev espeak-ng
   libicu-dev
+  libyaml-cpp-dev libexpat1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox wmctrl imagemagick

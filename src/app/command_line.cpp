@@ -7,8 +7,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool console = false;
     bool help = false;
     bool version = false;
-    for (const std::string& argument : arguments) {
-        if (argument == "--console") {
+    bool import = false;
+    bool exportAsked = false;
+    bool formatAsked = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--import") {
+            import = true;
+            // The files are the arguments up to the next option.
+            while (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--"))
+                result.importFiles.push_back(arguments[++i]);
+        } else if (argument == "--export" && hasValue) {
+            exportAsked = true;
+            result.exportFile = arguments[++i];
+        } else if (argument == "--format" && hasValue) {
+            formatAsked = true;
+            result.format = arguments[++i];
+        } else if (argument.starts_with("--format=")) {
+            formatAsked = true;
+            result.format = argument.substr(9);
+        } else if (argument == "--dry-run") {
+            result.dryRun = true;
+        } else if (argument == "--console") {
             console = true;
         } else if (argument == "--trace") {
             result.trace = true;
@@ -28,6 +49,28 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         }
     }
+    auto refuse = [&](std::string why) {
+        result.mode = CommandLine::Mode::Invalid;
+        result.error = std::move(why);
+        return result;
+    };
+    if (!help && !version) {
+        if (import && exportAsked)
+            return refuse("--import and --export cannot be used together");
+        if ((import || exportAsked) && (console || result.trace || result.mute))
+            return refuse(std::string(import ? "--import" : "--export") +
+                          " cannot be used with --console, --trace or --mute");
+        if (import && result.importFiles.empty())
+            return refuse("--import needs at least one file");
+        if (formatAsked && !import && !exportAsked)
+            return refuse("--format needs --import or --export");
+        if (result.dryRun && !import)
+            return refuse("--dry-run needs --import");
+        if (import)
+            result.mode = CommandLine::Mode::Import;
+        else if (exportAsked)
+            result.mode = CommandLine::Mode::Export;
+    }
     if (help)
         result.mode = CommandLine::Mode::Help;
     else if (version)
@@ -43,6 +86,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
     return "Usage: ilvea [--desktop] [--console [--trace] [--mute]]\n"
+           "       ilvea [--desktop] --import FILE... [--format NAME] [--dry-run]\n"
+           "       ilvea [--desktop] --export FILE [--format NAME]\n"
            "       ilvea --help | --version\n"
            "\n"
            "Ilvea, a chat companion. The data files (memory.txt, replacements.txt,\n"
@@ -58,6 +103,15 @@ std::string usageText() {
            "             reply is printed as one line; end of input says good bye\n"
            "  --trace    with --console: write the debug trace to standard error\n"
            "  --mute     with --console: do not speak\n"
+           "  --import FILE...  add the question and answer pairs of the files to\n"
+           "             memory.txt, as if each exchange had been learnt; formats by\n"
+           "             extension: .csv .tsv, .txt (transcript), .yml .yaml (corpus),\n"
+           "             .aiml, .jsonl; exit 0 all imported, 3 some pairs skipped, 1 error\n"
+           "  --dry-run  with --import: count and show the records, write nothing\n"
+           "  --export FILE  write memory.txt's records as .csv, .tsv or .jsonl\n"
+           "             (\"-\" for standard output, with --format)\n"
+           "  --format NAME  the format instead of the extension: csv, tsv, txt,\n"
+           "             yaml, aiml or jsonl\n"
            "  --help     show this help and exit\n"
            "  --version  show the versions of Ilvea, Qt and espeak-ng and exit\n";
 }

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/display_probe.h"
+#include "app/import_command.h"
 #include "app/termination_signals.h"
 #include "app/version.h"
 #include "app/window_mode.h"
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,13 +80,17 @@ int main(int argc, char** argv) {
         return 2;
     case Mode::Console:
     case Mode::Window:
+    case Mode::Import:
+    case Mode::Export:
         break;
     }
+    // Import and export work on the data folder like the console: no window.
+    const bool dataCommand = options.mode == Mode::Import || options.mode == Mode::Export;
     // A file-size limit then makes a write fail with an error that the save
     // handles, instead of killing the program half-way through it.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    bool console = options.mode == Mode::Console;
+    bool console = options.mode == Mode::Console || dataCommand;
     if (!console && !ilvea::displayAvailable(std::getenv)) {
         std::cerr << "ilvea: no display found, chatting in the terminal instead\n";
         console = true;
@@ -93,6 +99,9 @@ int main(int argc, char** argv) {
                   << "\" does not answer, chatting in the terminal instead\n";
         console = true;
     }
+    // The files named to import or export stay those of the directory started in.
+    std::error_code noStartDir;
+    const std::filesystem::path startDir = std::filesystem::current_path(noStartDir);
     if (options.desktop && !enterUserDataDirectory())
         return 1;
 
@@ -124,6 +133,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.mode == Mode::Import)
+        return ilvea::runImport({options.importFiles, startDir, options.format, options.dryRun,
+                                 ::isatty(STDERR_FILENO) == 1},
+                                std::cout, std::cerr);
+    if (options.mode == Mode::Export)
+        return ilvea::runExport(startDir / options.exportFile, options.format, std::cout,
+                                std::cerr);
     if (console)
         return chatInTerminal(options.trace, options.mute);
     return ilvea::runWindow(argc, argv);

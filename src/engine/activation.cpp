@@ -36,6 +36,8 @@ void markLoaded(Conversation& c) {
     c.NUMOFLINES = lastIndexOf(c.DATA);
 }
 
+} // namespace
+
 void loadReplacementPairs(Conversation& c) {
     const std::filesystem::path replacements = dataFile(kReplacementsFile);
     if (present(replacements)) {
@@ -49,8 +51,6 @@ void loadReplacementPairs(Conversation& c) {
         }
     }
 }
-
-} // namespace
 
 void reloadFromDataFiles(Conversation& c) {
     const std::filesystem::path memory = dataFile(kMemoryFile);

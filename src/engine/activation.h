@@ -11,6 +11,10 @@ namespace ilvea {
 // sets NUMOFLINES. Throws FileError; what the completed steps did stays.
 void reloadFromDataFiles(Conversation& c);
 
+// Reads replacements.txt, when there is one, into the replacement lists.
+// Throws FileError.
+void loadReplacementPairs(Conversation& c);
+
 // Takes `loaded`, read from memory.txt (`loadedFile`) on another thread, as DATA
 // when DATA was not read from memory.txt yet and the file still holds exactly
 // those lines: the activation that follows then keeps it instead of reading the

@@ -10,14 +10,20 @@
 
 namespace ilvea {
 
+std::string learntQuestion(const Conversation& c, std::string INPUT) {
+    return trim(applyReplacementPairs(c, lowerAscii(INPUT)));
+}
+
+std::string learntRecord(const Conversation& c, std::string INPUT, std::string_view plainReply) {
+    // A line break inside would split the record when memory.txt is read again.
+    return asOneLine(learntQuestion(c, std::move(INPUT)) + " ~ " + trim(plainReply));
+}
+
 TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view inputBoxText,
                          std::string shown, TurnHost& host) {
-    INPUT = applyReplacementPairs(c, lowerAscii(INPUT));
-
     TurnOutcome outcome;
     outcome.shown = std::move(shown);
-    // A line break inside would split the record when memory.txt is read again.
-    outcome.learnt = asOneLine(trim(INPUT) + " ~ " + trim(c.MYRESULT));
+    outcome.learnt = learntRecord(c, std::move(INPUT), c.MYRESULT);
     c.DATA.append(outcome.learnt);
     // On disk before the log line: however the session ends from here on, every
     // exchange in log.txt has its record in memory.txt.

@@ -13,6 +13,11 @@ struct TurnOutcome {
     std::string logLine; // the line for log.txt (without CR LF)
 };
 
+// The question side a turn learns from its normalised input, trimmed.
+std::string learntQuestion(const Conversation& c, std::string INPUT);
+// The record a turn learns from its normalised input and its plain reply.
+std::string learntRecord(const Conversation& c, std::string INPUT, std::string_view plainReply);
+
 // Learns, logs (a failing append is reported, the turn goes on), pumps, speaks.
 TurnOutcome completeTurn(Conversation& c, std::string INPUT, std::string_view inputBoxText,
                          std::string shown, TurnHost& host);

@@ -35,6 +35,10 @@ std::string plainReply(std::string text) {
 
 } // namespace
 
+std::string plainFormOf(std::string_view answer) {
+    return plainReply(upperFirst(trim(answer)) + ".");
+}
+
 std::string composeReply(Conversation& c, TurnHost& host) {
     if (c.THERESULTS.empty()) {
         c.MYRESULT = "I am not sure";
