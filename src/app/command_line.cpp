@@ -27,6 +27,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument.starts_with("--format=")) {
             formatAsked = true;
             result.format = argument.substr(9);
+        } else if (argument == "--export" || argument == "--format") {
+            result.mode = CommandLine::Mode::Invalid;
+            result.error = argument + (argument == "--export" ? " needs a file" : " needs a name");
+            return result;
         } else if (argument == "--dry-run") {
             result.dryRun = true;
         } else if (argument == "--console") {

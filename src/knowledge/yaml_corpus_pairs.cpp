@@ -1,19 +1,23 @@
 #include "knowledge/import_pairs.h"
 
-#include <string>
 #include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <string>
 
 namespace ilvea {
 
 namespace {
 
 std::uint64_t lineOf(const YAML::Node& node) {
-    return static_cast<std::uint64_t>(node.Mark().line + 1);
+    return static_cast<std::uint64_t>(std::max(node.Mark().line, 0) + 1);
 }
 
 // A corpus names its categories as a list (or one text); the first is the subject.
 std::string firstCategory(const YAML::Node& document) {
     const YAML::Node categories = document["categories"];
+    if (!categories)
+        return {};
     if (categories.IsScalar())
         return categories.Scalar();
     if (categories.IsSequence() && categories.size() > 0 && categories[0].IsScalar())
@@ -21,17 +25,9 @@ std::string firstCategory(const YAML::Node& document) {
     return {};
 }
 
-} // namespace
-
-void readYamlCorpusPairs(std::istream& in, const PairSink& sink) {
-    YAML::Node document;
-    try {
-        document = YAML::Load(in);
-    } catch (const YAML::Exception& error) {
-        throw ImportFileError(static_cast<std::uint64_t>(error.mark.line + 1), error.msg);
-    }
+void readCorpus(const YAML::Node& document, const PairSink& sink) {
     const YAML::Node conversations = document.IsMap() ? document["conversations"] : YAML::Node();
-    if (!conversations.IsSequence())
+    if (!conversations || !conversations.IsSequence())
         throw ImportFileError(1, "no list of \"conversations\"");
     const std::string subject = firstCategory(document);
     for (const YAML::Node& conversation : conversations) {
@@ -52,6 +48,17 @@ void readYamlCorpusPairs(std::istream& in, const PairSink& sink) {
         }
         if (conversation.size() == 1)
             sink.skip(lineOf(conversation), "a conversation of one statement");
+    }
+}
+
+} // namespace
+
+void readYamlCorpusPairs(std::istream& in, const PairSink& sink) {
+    try {
+        readCorpus(YAML::Load(in), sink);
+    } catch (const YAML::Exception& error) {
+        throw ImportFileError(static_cast<std::uint64_t>(std::max(error.mark.line, 0) + 1),
+                              error.msg);
     }
 }
 

@@ -48,6 +48,82 @@ TEST(CommandLine, ModesFlagsAndRefusals) {
     }
 }
 
+struct DataCommandCase {
+    std::vector<std::string> arguments;
+    Mode mode;
+    std::vector<std::string> importFiles;
+    std::string exportFile;
+    std::string format;
+    bool dryRun;
+    std::string error;
+};
+
+TEST(CommandLine, ImportTakesFilesUpToTheNextOptionAndExportOneFile) {
+    const std::vector<DataCommandCase> cases = {
+        {{"--import", "a.csv", "b.yml"}, Mode::Import, {"a.csv", "b.yml"}, "", "", false, ""},
+        {{"--import", "a", "--format", "tsv", "--dry-run"},
+         Mode::Import,
+         {"a"},
+         "",
+         "tsv",
+         true,
+         ""},
+        {{"--desktop", "--import", "x", "y"}, Mode::Import, {"x", "y"}, "", "", false, ""},
+        {{"--format=jsonl", "--export", "out"}, Mode::Export, {}, "out", "jsonl", false, ""},
+        {{"--import"}, Mode::Invalid, {}, "", "", false, "--import needs at least one file"},
+        {{"--export"}, Mode::Invalid, {}, "", "", false, "--export needs a file"},
+        {{"--import", "a", "--format"},
+         Mode::Invalid,
+         {"a"},
+         "",
+         "",
+         false,
+         "--format needs a name"},
+        {{"--import", "a", "--export", "b"},
+         Mode::Invalid,
+         {"a"},
+         "b",
+         "",
+         false,
+         "--import and --export cannot be used together"},
+        {{"--console", "--import", "a"},
+         Mode::Invalid,
+         {"a"},
+         "",
+         "",
+         false,
+         "--import cannot be used with --console, --trace or --mute"},
+        {{"--dry-run"}, Mode::Invalid, {}, "", "", true, "--dry-run needs --import"},
+        {{"--dry-run", "--export", "b"},
+         Mode::Invalid,
+         {},
+         "b",
+         "",
+         true,
+         "--dry-run needs --import"},
+        {{"--format", "csv"},
+         Mode::Invalid,
+         {},
+         "",
+         "csv",
+         false,
+         "--format needs --import or --export"},
+        {{"--import", "a", "--help"}, Mode::Help, {"a"}, "", "", false, ""},
+    };
+    for (const DataCommandCase& c : cases) {
+        const CommandLine parsed = parseCommandLine(c.arguments);
+        std::string joined;
+        for (const std::string& argument : c.arguments)
+            joined += argument + " ";
+        EXPECT_EQ(parsed.mode, c.mode) << joined;
+        EXPECT_EQ(parsed.importFiles, c.importFiles) << joined;
+        EXPECT_EQ(parsed.exportFile, c.exportFile) << joined;
+        EXPECT_EQ(parsed.format, c.format) << joined;
+        EXPECT_EQ(parsed.dryRun, c.dryRun) << joined;
+        EXPECT_EQ(parsed.error, c.error) << joined;
+    }
+}
+
 TEST(CommandLine, DisplayIsThereWhenAnyOfItsVariablesIsSet) {
     const std::vector<std::pair<std::map<std::string, std::string>, bool>> cases = {
         {{}, false},
