@@ -1,9 +1,8 @@
 #include "knowledge/import_pairs.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <algorithm>
 #include <string>
+#include <yaml-cpp/yaml.h>
 
 namespace ilvea {
 
