@@ -52,6 +52,61 @@ std::string utf8FromUtf16(std::string_view units, Mark mark) {
     return out;
 }
 
+// What the zero bytes and line breaks of a sample say about UTF-16 of one byte
+// order, the "high" side of each pair being where ASCII characters have their zero.
+struct PairCounts {
+    std::size_t pairs = 0;
+    std::size_t zeroHigh = 0;
+    std::size_t zeroLow = 0;
+    // Units U+000A and U+000D.
+    std::size_t utf16Breaks = 0;
+    // LF and CR bytes on the low side whose high byte is not zero: how UTF-8
+    // line breaks look from here, and rarely a character such as U+4E0A.
+    std::size_t otherBreaks = 0;
+};
+
+PairCounts countPairs(std::string_view sample, bool littleEndian) {
+    PairCounts counts;
+    counts.pairs = sample.size() / 2;
+    for (std::size_t i = 0; i + 1 < sample.size(); i += 2) {
+        const char low = sample[littleEndian ? i : i + 1];
+        const char high = sample[littleEndian ? i + 1 : i];
+        counts.zeroLow += low == '\0';
+        counts.zeroHigh += high == '\0';
+        if (low == '\n' || low == '\r')
+            ++(high == '\0' ? counts.utf16Breaks : counts.otherBreaks);
+    }
+    return counts;
+}
+
+// UTF-16 text has a zero high byte in every ASCII character (the spaces, the
+// " ~ " of a record, the line breaks), so zeros fill a large share of one side
+// of the pairs; on the other side only the rare characters U+xx00 have one.
+// UTF-8 text has none, and the few a damaged file holds decide nothing: the
+// line breaks must be UTF-16 ones too, unless the sample has none at all.
+bool looksLikeUtf16(const PairCounts& c, bool sampleHasBreakBytes) {
+    constexpr std::size_t kLeastZeros = 4;
+    if (c.zeroHigh < kLeastZeros || c.zeroHigh < 4 * c.zeroLow)
+        return false;
+    if (!sampleHasBreakBytes)
+        return 2 * c.zeroHigh >= c.pairs; // one line: mostly Latin letters
+    // A zero written before each line break of UTF-8 text (a C string's end)
+    // makes UTF-16 breaks but no other zeros: records have spaces and " ~ ".
+    const std::size_t zerosInLines = c.zeroHigh - c.utf16Breaks;
+    return 8 * c.zeroHigh >= c.pairs && c.utf16Breaks > c.otherBreaks &&
+           2 * zerosInLines >= c.utf16Breaks;
+}
+
+Mark unmarkedUtf16Of(std::string_view sample) {
+    const bool breakBytes = sample.find_first_of("\r\n") != std::string_view::npos;
+    if (looksLikeUtf16(countPairs(sample, true), breakBytes))
+        return Mark::utf16LittleEndianUnmarked;
+    if (looksLikeUtf16(countPairs(sample, false), breakBytes))
+        return Mark::utf16BigEndianUnmarked;
+    // Unsure: the bytes are read as they are, as UTF-8.
+    return Mark::none;
+}
+
 } // namespace
 
 Mark markOf(std::string_view fileBytes) {
@@ -61,22 +116,7 @@ Mark markOf(std::string_view fileBytes) {
         return Mark::utf16LittleEndian;
     if (fileBytes.starts_with(kUtf16BigEndianMark))
         return Mark::utf16BigEndian;
-    // Text in UTF-8 holds no zero bytes. In UTF-16 every ASCII character (letters,
-    // digits, the spaces of any script) has one, always on the same side of its pair.
-    const std::string_view sample = fileBytes.substr(0, kMarkSample);
-    std::size_t zeroEven = 0, zeroOdd = 0;
-    for (std::size_t i = 0; i < sample.size(); ++i)
-        if (sample[i] == '\0')
-            ++(i % 2 == 0 ? zeroEven : zeroOdd);
-    const std::size_t pairs = sample.size() / 2;
-    const auto oneSided = [pairs](std::size_t zeros, std::size_t otherSide) {
-        return otherSide == 0 && zeros >= 2 && zeros * 16 >= pairs;
-    };
-    if (oneSided(zeroOdd, zeroEven))
-        return Mark::utf16LittleEndianUnmarked;
-    if (oneSided(zeroEven, zeroOdd))
-        return Mark::utf16BigEndianUnmarked;
-    return Mark::none;
+    return unmarkedUtf16Of(fileBytes.substr(0, kMarkSample));
 }
 
 std::size_t markSize(Mark mark) {

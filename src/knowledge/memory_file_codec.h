@@ -32,8 +32,9 @@ enum class Mark {
 inline constexpr std::size_t kMarkSample = 4096;
 
 // The encoding `fileBytes` starts with: its byte-order mark, or for a file
-// without one, UTF-16 when its first kMarkSample bytes hold zero bytes on one
-// side of the byte pairs only, as text of mostly Latin letters does in UTF-16.
+// without one, UTF-16 when its first kMarkSample bytes look like it beyond
+// doubt (zero bytes on one side of the pairs, line breaks as UTF-16 units);
+// otherwise none, and the bytes are read as they are.
 Mark markOf(std::string_view fileBytes);
 std::size_t markSize(Mark mark);
 inline bool isUtf16(Mark mark) {

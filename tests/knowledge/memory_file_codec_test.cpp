@@ -34,11 +34,6 @@ const MarkCase kMarkCases[] = {
     {"utf-16 mark alone", "\xFF\xFE", Mark::utf16LittleEndian, 2},
     {"half a utf-16 mark", "\xFE", Mark::none, 0},
     {"no utf-16 mark", "\xFE\xFE", Mark::none, 0},
-    {"utf-16 little-endian without a mark", "h\0i\0 \0~\0"s, Mark::utf16LittleEndianUnmarked, 0},
-    {"utf-16 big-endian without a mark", "\0h\0i\0 \0~"s, Mark::utf16BigEndianUnmarked, 0},
-    {"utf-16 cyrillic without a mark: only its spaces have zeros",
-     "\x3F\x04\x40\x04 \0\x3F\x04 \0\x40\x04"s, Mark::utf16LittleEndianUnmarked, 0},
-    {"one stray zero byte in utf-8", "x\0y\t \xC3(\x0B\x0C"s, Mark::none, 0},
     {"zero bytes on both sides", "a\0\0b\0\0"s, Mark::none, 0},
 };
 
@@ -48,6 +43,109 @@ TEST(MemoryFileCodec, TellsTheByteOrderMark) {
         EXPECT_EQ(markOf(c.file), c.mark);
         EXPECT_EQ(markSize(c.mark), c.size);
     }
+}
+
+// The same lines as UTF-16 of either byte order, without a mark.
+std::string utf16(std::u16string_view text, bool littleEndian) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+struct UnmarkedCase {
+    const char* name;
+    std::string file;
+    Mark mark;
+};
+
+// Lines whose characters have a zero low byte: U+4E00, U+0100, and an emoji
+// whose low surrogate is U+DE00.
+constexpr std::u16string_view kZeroLowBytes = u"hi \u4E00 ~ \u0100 \U0001F600 yes\r\n";
+constexpr std::u16string_view kChinese = u"\u4F60\u597D\u5417\u4E00\u4E8C\u4E09\u56DB\u4E94"
+                                         u"\u516D\u4E03\u516B\u4E5D\u5341 ~ \u6211\u5F88\u597D\r\n";
+constexpr std::u16string_view kCyrillic =
+    u"\u043F\u0440\u0438\u0432\u0435\u0442 ~ \u0434\u0430\r\n";
+// The memory a damaged UTF-8 file made: two stray zero bytes on the same side
+// of the byte pairs.
+const std::string kStrayZeros = "hello ~ world\r\nx\0 ~ y\r\nz\0 ~ w\r\n"s;
+
+const UnmarkedCase kUnmarkedCases[] = {
+    {"stray zeros in utf-8", kStrayZeros, Mark::none},
+    {"stray zeros in utf-8 on the other side", "hello ~ world\r\n x\0 ~ y\r\n z\0 ~ w\r\n"s,
+     Mark::none},
+    {"stray zeros in utf-8 without its last break", kStrayZeros.substr(0, 29), Mark::none},
+    {"stray zeros cut to an odd length", kStrayZeros.substr(0, 30), Mark::none},
+    {"a zero in every line of utf-8", repeated("x\0 ~ y\r\n"s, 200), Mark::none},
+    {"a zero before every utf-8 line break", repeated("ab ~ c\0\n"s, 200), Mark::none},
+    {"zeros at the end of utf-8 lines without breaks in utf-16 form", repeated("a\0b\n"s, 50),
+     Mark::none},
+    {"a file of zeros", std::string(100, '\0'), Mark::none},
+    {"one stray zero byte in utf-8", "x\0y\t \xC3(\x0B\x0C"s, Mark::none},
+    {"two zeros only", "h\0i\0"s, Mark::none},
+    {"two zeros only, in cyrillic", "\x3F\x04\x40\x04 \0\x3F\x04 \0\x40\x04"s, Mark::none},
+    {"a single unit", "a\0"s, Mark::none},
+    {"utf-16 le", utf16(u"hello ~ world\r\nhow are you ~ fine\r\n", true),
+     Mark::utf16LittleEndianUnmarked},
+    {"utf-16 be", utf16(u"hello ~ world\r\nhow are you ~ fine\r\n", false),
+     Mark::utf16BigEndianUnmarked},
+    {"utf-16 le, characters with a zero low byte", utf16(kZeroLowBytes, true),
+     Mark::utf16LittleEndianUnmarked},
+    {"utf-16 be, characters with a zero low byte", utf16(kZeroLowBytes, false),
+     Mark::utf16BigEndianUnmarked},
+    {"utf-16 le, one emoji", utf16(u"hello ~ \U0001F600\r\n", true),
+     Mark::utf16LittleEndianUnmarked},
+    {"utf-16 be, one emoji, no final break", utf16(u"hello ~ \U0001F600", false),
+     Mark::utf16BigEndianUnmarked},
+    {"utf-16 le, mostly chinese", utf16(kChinese, true) + utf16(kChinese, true),
+     Mark::utf16LittleEndianUnmarked},
+    {"utf-16 be, mostly chinese", utf16(kChinese, false), Mark::utf16BigEndianUnmarked},
+    {"utf-16 le, cyrillic: only the spaces and breaks have zeros", utf16(kCyrillic, true),
+     Mark::utf16LittleEndianUnmarked},
+    {"utf-16 le, four characters", "h\0i\0 \0~\0"s, Mark::utf16LittleEndianUnmarked},
+    {"utf-16 be, four characters", "\0h\0i\0 \0~"s, Mark::utf16BigEndianUnmarked},
+    {"utf-16 le, one line without a break", utf16(u"hi ~ you", true),
+     Mark::utf16LittleEndianUnmarked},
+    {"utf-16 le, shortest line", utf16(u"a ~\n", true), Mark::utf16LittleEndianUnmarked},
+    {"utf-16 le, a dangling last byte", utf16(u"hi ~ yo\r\n", true) + "!",
+     Mark::utf16LittleEndianUnmarked},
+    {"utf-16 be, a dangling last byte", utf16(u"hi ~ yo\r\n", false) + "!",
+     Mark::utf16BigEndianUnmarked},
+    {"utf-16 be, lone lf breaks", utf16(u"a ~ b\nc ~ d\n", false), Mark::utf16BigEndianUnmarked},
+    {"utf-16 le, a first line longer than the sample",
+     utf16(std::u16string(kMarkSample, u'a') + u" ~ b\r\n", true), Mark::utf16LittleEndianUnmarked},
+    {"utf-16 le with a mark stays marked", "\xFF\xFE" + utf16(kZeroLowBytes, true),
+     Mark::utf16LittleEndian},
+    {"utf-16 be with a mark stays marked", "\xFE\xFF" + utf16(kZeroLowBytes, false),
+     Mark::utf16BigEndian},
+};
+
+TEST(MemoryFileCodec, TellsUtf16WithoutAMarkByItsShareOfZerosAndItsLineBreaks) {
+    for (const auto& c : kUnmarkedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(markOf(c.file), c.mark);
+    }
+}
+
+TEST(MemoryFileCodec, Utf16WithoutAMarkDecodesToItsLines) {
+    std::string decoded;
+    EXPECT_EQ(textOf(utf16(kZeroLowBytes, true), Mark::utf16LittleEndianUnmarked, decoded),
+              "hi \xE4\xB8\x80 ~ \xC4\x80 \xF0\x9F\x98\x80 yes\r\n");
+    EXPECT_EQ(textOf(utf16(kZeroLowBytes, false), Mark::utf16BigEndianUnmarked, decoded),
+              "hi \xE4\xB8\x80 ~ \xC4\x80 \xF0\x9F\x98\x80 yes\r\n");
+    // Read as it is.
+    EXPECT_EQ(textOf(kStrayZeros, markOf(kStrayZeros), decoded), kStrayZeros);
 }
 
 struct TextCase {

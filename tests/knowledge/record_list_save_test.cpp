@@ -58,6 +58,9 @@ const GrowCase kGrowCases[] = {
      "\xFF\xFE"
      "a\0\r\0\n\0"s,
      false},
+    // Rewritten whole as UTF-8: the learnt lines never follow UTF-16 text.
+    {"utf-16 without a mark, an emoji", "h\0i\0 \0~\0 \0\x3D\xD8\x00\xDE\r\0\n\0"s, false},
+    {"utf-8 with stray zero bytes", "hello ~ world\r\nx\0 ~ y\r\nz\0 ~ w\r\n"s, true},
 };
 
 TEST(RecordListSave, LearntLinesReachTheFileWhateverItsFormWas) {
@@ -149,6 +152,8 @@ TEST(RecordListSave, FileChangedByAnotherWriterKeepsTheirContentAndAddsTheLearni
          "b\0\r\0\n\0"s,
          "\xEF\xBB\xBF"
          "b\r\none ~ 1\r\ntwo ~ 2\r\n"}, // as UTF-8, as every save writes it
+        {"replaced with utf-16 without a mark", "b\0 \0~\0 \0\x3D\xD8\x00\xDE\r\0\n\0"s,
+         "b ~ \xF0\x9F\x98\x80\r\none ~ 1\r\ntwo ~ 2\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

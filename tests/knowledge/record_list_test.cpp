@@ -78,6 +78,24 @@ const FileFormCase kFileFormCases[] = {
      {"hi ~ yo", "\xC3\xA9"},
      false,
      "hi ~ yo\r\n\xC3\xA9\r\n"},
+    // Characters whose low byte is zero (an emoji's low surrogate U+DE00, U+4E00)
+    // do not hide it.
+    {"utf-16 le without a mark, an emoji",
+     "h\0i\0 \0~\0 \0\x3D\xD8\x00\xDE\r\0\n\0a\0 \0~\0 \0b\0\r\0\n\0"s,
+     {"hi ~ \xF0\x9F\x98\x80", "a ~ b"},
+     false,
+     "hi ~ \xF0\x9F\x98\x80\r\na ~ b\r\n"},
+    {"utf-16 be without a mark, U+4E00",
+     "\0h\0i\0 \0~\0 \x4E\x00\0\r\0\n"s,
+     {"hi ~ \xE4\xB8\x80"},
+     false,
+     "hi ~ \xE4\xB8\x80\r\n"},
+    // Two stray zero bytes make no UTF-16: the lines are the bytes as they are.
+    {"utf-8 with stray zero bytes",
+     "hello ~ world\r\nx\0 ~ y\r\nz\0 ~ w\r\n"s,
+     {"hello ~ world", "x\0 ~ y"s, "z\0 ~ w"s},
+     false,
+     "hello ~ world\r\nx\0 ~ y\r\nz\0 ~ w\r\n"s},
 };
 
 TEST(RecordList, ParsesAndWritesTheFileForm) {
