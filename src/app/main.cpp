@@ -8,6 +8,7 @@
 #include "knowledge/append_journal.h"
 #include "knowledge/data_directory_lock.h"
 #include "knowledge/data_files.h"
+#include "knowledge/file_error.h"
 #include "knowledge/first_use.h"
 #include "speech/speaker.h"
 
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -46,15 +48,20 @@ int chatInTerminal(bool trace, bool mute) {
 // chose; Ilvea's data lives in the user's data directory instead. It is created
 // when missing and made the working directory.
 bool enterUserDataDirectory() {
-    try {
-        const std::filesystem::path dataDir = ilvea::userDataDirectory();
-        std::filesystem::create_directories(dataDir);
-        std::filesystem::current_path(dataDir);
-        return true;
-    } catch (const std::exception& error) {
-        std::cerr << "ilvea: " << error.what() << "\n";
+    const std::filesystem::path dataDir = ilvea::userDataDirectory();
+    std::error_code error;
+    std::string failed;
+    std::filesystem::create_directories(dataDir, error);
+    if (error)
+        failed = "Cannot create the data directory";
+    else if (std::filesystem::current_path(dataDir, error); error)
+        failed = "Cannot enter the data directory";
+    if (!failed.empty()) {
+        const ilvea::FileError report(dataDir, failed + " (" + error.message() + ")");
+        std::cerr << "ilvea: " << report.what() << "\n";
         return false;
     }
+    return true;
 }
 
 std::string inUseMessage(const std::filesystem::path& dataDir) {

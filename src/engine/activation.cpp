@@ -1,6 +1,7 @@
 #include "engine/activation.h"
 
 #include "knowledge/data_files.h"
+#include "knowledge/file_error.h"
 #include "knowledge/replacements.h"
 #include "knowledge/seed.h"
 
@@ -10,7 +11,10 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace ilvea {
@@ -31,6 +35,25 @@ std::int32_t lastIndexOf(const RecordList& list) {
     return static_cast<std::int32_t>(list.size()) - 1;
 }
 
+// Runs `step` over the file at `path`; running out of memory says what could
+// not be done with which file, and how large it is, instead of the
+// allocator's bare word.
+template <class Step>
+void withinMemory(const std::filesystem::path& path, const char* what, Step&& step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        std::error_code ignored;
+        const std::uintmax_t bytes = std::filesystem::file_size(path, ignored);
+        std::string message = std::string("Not enough memory to ") + what;
+        if (!ignored)
+            message += " (" + std::to_string((bytes + (1u << 19)) >> 20) + " MB)";
+        throw FileError(path, message);
+    }
+}
+
+constexpr const char* kLoading = "load the file";
+
 // NUMOFLINES always describes the DATA that is there, even when a later step fails.
 void markLoaded(Conversation& c) {
     c.NUMOFLINES = lastIndexOf(c.DATA);
@@ -41,7 +64,8 @@ void markLoaded(Conversation& c) {
 void loadReplacementPairs(Conversation& c) {
     const std::filesystem::path replacements = dataFile(kReplacementsFile);
     if (present(replacements)) {
-        c.REPLACEMENTS = RecordFile::read(replacements);
+        withinMemory(replacements, kLoading,
+                     [&] { c.REPLACEMENTS = RecordFile::read(replacements); });
         c.REPLACEMENTSA.reserve(c.REPLACEMENTS.size());
         c.REPLACEMENTSB.reserve(c.REPLACEMENTS.size());
         for (std::size_t i = 0; i < c.REPLACEMENTS.size(); ++i) {
@@ -83,7 +107,7 @@ void reloadFromDataFiles(Conversation& c) {
         try {
             if (!memoryUnchanged) {
                 const auto started = std::chrono::steady_clock::now();
-                c.memoryFile.load(memory, c.DATA);
+                withinMemory(memory, kLoading, [&] { c.memoryFile.load(memory, c.DATA); });
                 loading = std::chrono::steady_clock::now() - started;
             }
         } catch (const std::exception&) {
@@ -98,7 +122,8 @@ void reloadFromDataFiles(Conversation& c) {
     }
     // Only a load here delays the greeting: after a read aside the window is
     // showing already, and its thread is not held up.
-    c.searcher.prepare(c.DATA, loading);
+    withinMemory(memory, "prepare the search through the file",
+                 [&] { c.searcher.prepare(c.DATA, loading); });
     if (replacementsError)
         std::rethrow_exception(replacementsError);
 }

@@ -561,10 +561,95 @@ def case_dead_display():
     shutil.rmtree(folder)
 
 
+def read_only_folder(parent):
+    """A folder nothing can be created in, even by root (a read-only bind mount);
+    its undo, or None when this machine allows neither that nor permissions."""
+    folder = os.path.join(parent, "read-only")
+    os.mkdir(folder)
+    if os.geteuid() != 0:
+        os.chmod(folder, 0o555)
+        return folder, lambda: os.chmod(folder, 0o755)
+    if shutil.which("mount") is None:
+        return None, None
+    bound = subprocess.run(["mount", "--bind", folder, folder]).returncode == 0
+    if bound and subprocess.run(["mount", "-o", "remount,ro,bind", folder]).returncode == 0:
+        return folder, lambda: subprocess.run(["umount", folder])
+    if bound:
+        subprocess.run(["umount", folder])
+    return None, None
+
+
+def case_messages():
+    """What cannot be done at the start is said in the program's own words,
+    naming the file and the reason: never the library's bare text."""
+    def too_little_memory(folder):
+        # 512 MB that cannot fit under a 256 MB address space; sparse, so the
+        # test writes only its first lines.
+        path = os.path.join(folder, "memory.txt")
+        write_memory(folder, memory_lines(1000))
+        os.truncate(path, 512 << 20)
+        limit = 256 << 20
+        return dict(preexec=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))), \
+            [f'Not enough memory to load the file (512 MB): "{path}"']
+
+    def data_home_in_a_file(folder):
+        open(os.path.join(folder, "file"), "w").close()
+        home = os.path.join(folder, "file", "ilvea")
+        return dict(args=["--desktop"], env=dict(XDG_DATA_HOME=os.path.join(folder, "file"))), \
+            [f'Cannot create the data directory (Not a directory): "{home}"']
+
+    def read_only_data_home(folder):
+        parent, undo = read_only_folder(folder)
+        if parent is None:
+            return None, None
+        undos.append(undo)
+        reason = "Read-only file system" if os.geteuid() == 0 else "Permission denied"
+        return dict(args=["--desktop"], env=dict(XDG_DATA_HOME=parent)), \
+            [f'Cannot create the data directory ({reason}): "{os.path.join(parent, "ilvea")}"']
+
+    rows = [("too little address space to load memory.txt", too_little_memory, True),
+            ("data home below a plain file", data_home_in_a_file, False),
+            ("read-only data home", read_only_data_home, False)]
+    for name, setup, limits_memory in rows:
+        case = f"message: {name}"
+        if limits_memory and subprocess.run(
+                [ILVEA, "--version"], capture_output=True, env=environment(),
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))).returncode != 0:
+            print(f"skipped: {case} (the build reserves more address space, e.g. a sanitizer's)")
+            continue
+        folder = tempfile.mkdtemp(prefix="ilvea-durability-")
+        undos = []
+        try:
+            how, expected = setup(folder)
+            if how is None:
+                print(f"skipped: {case} (no read-only folder can be made here)")
+                continue
+            memory = os.path.join(folder, "memory.txt")
+            before = os.path.getsize(memory) if os.path.exists(memory) else None
+            done = subprocess.run([ILVEA, "--console", "--mute", *how.get("args", [])], cwd=folder,
+                                  input="probe 1 of the run\n", capture_output=True, text=True,
+                                  env=environment(**how.get("env", {})), preexec_fn=how.get("preexec"),
+                                  timeout=60)
+            if done.returncode != 1:
+                fail(case, f"exit {done.returncode}, expected 1: {done.stderr[-300:]!r}")
+            for message in expected:
+                if f"ilvea: {message}\n" not in done.stderr:
+                    fail(case, f"no {message!r} in {done.stderr[-400:]!r}")
+            for raw in ("std::", "filesystem error"):
+                if raw in done.stderr:
+                    fail(case, f"a library's bare text: {done.stderr[-400:]!r}")
+            if before is not None and os.path.getsize(memory) != before:
+                fail(case, "memory.txt changed")
+        finally:
+            for undo in undos:
+                undo()
+            shutil.rmtree(folder)
+
+
 CASES = [case_signals, case_closed_output, case_second_instance, case_other_writer,
          case_other_writer_in_place, case_change_during_and_after_the_load,
          case_file_size_limit, case_address_space_limit, case_fifos, case_dead_display, case_full_disk,
-         case_kill_during_appends_and_rewrites]
+         case_kill_during_appends_and_rewrites, case_messages]
 
 if __name__ == "__main__":
     print(f"seed {SEED} (ILVEA_DURABILITY_SEED={SEED} repeats this run)")
