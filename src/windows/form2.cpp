@@ -106,7 +106,7 @@ private:
 
 } // namespace
 
-TForm2::TForm2() {
+TForm2::TForm2() : loadAsideFrom_(kLargeMemoryBytes) {
     setWindowTitle(QStringLiteral("Memory Editor"));
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -168,20 +168,32 @@ TForm2::TForm2() {
 }
 
 void TForm2::FormActivate() {
+    CURPOS = 1;
+    // A load under way ends the activation when its text is in.
+    if (loader_.loading())
+        return;
     // Unsaved edits survive the user's visit to another window.
     if (!Memo1->isModified()) {
         if (!boxHoldsTheFile())
             loadMemoryBox();
-        Memo1->moveCursorToEnd();
-        Memo1->setFocus(Qt::OtherFocusReason);
+        if (!loader_.loading())
+            finishActivation();
     }
-    CURPOS = 1;
+}
+
+void TForm2::finishActivation() {
+    Memo1->moveCursorToEnd();
+    Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm2::Memo2KeyPress(QChar& Key) {
     if (Key != QLatin1Char('\r'))
         return;
     Key = QChar();
+    if (loader_.loading()) {
+        searchHeld_ = true;
+        return;
+    }
     const QString what = boxText(*Memo2->document());
     const qsizetype p = searchFrom(searchableText(), what, CURPOS);
     if (p == 0)
@@ -197,6 +209,8 @@ void TForm2::Memo2Click() {
 }
 
 void TForm2::MenuItem1Click() {
+    if (loader_.loading())
+        return; // its menu item is disabled meanwhile
     const BusyCursor busy;
     const StepStatus status(*status_,
                             fileSize_ >= kLargeMemoryBytes ||
@@ -226,14 +240,20 @@ void TForm2::MenuItem1Click() {
 }
 
 void TForm2::MenuItem2Click() {
+    if (loader_.loading())
+        return; // its menu item is disabled meanwhile
     saveMemoryBox();
     close();
 }
 
 void TForm2::loadMemoryBox() {
-    const BusyCursor busy;
     std::error_code error;
     const auto size = std::filesystem::file_size(dataFile(kMemoryFile), error);
+    if (!error && size >= loadAsideFrom_) {
+        startLoadingAside();
+        return;
+    }
+    const BusyCursor busy;
     const StepStatus status(*status_, !error && size >= kLargeMemoryBytes,
                             QStringLiteral("Loading..."));
     // Read first: when the file cannot be read the box keeps its text.
@@ -242,6 +262,45 @@ void TForm2::loadMemoryBox() {
     Memo1->setText(std::move(file.text.buffer), file.text.length);
     byteOrderMark_ = file.text.byteOrderMark;
     boxFromFile_ = true;
+}
+
+void TForm2::startLoadingAside() {
+    showLoading(true);
+    loader_.start(dataFile(kMemoryFile), *this, [this](LoadedMemory loaded) {
+        runReportingErrors([&] { loadedAside(std::move(loaded)); });
+    });
+}
+
+void TForm2::loadedAside(LoadedMemory loaded) {
+    showLoading(false);
+    const bool search = std::exchange(searchHeld_, false);
+    // As a load at once: when the file cannot be read the box keeps its text.
+    if (loaded.error)
+        std::rethrow_exception(loaded.error);
+    rememberFile(loaded.size, loaded.hash, loaded.identity);
+    Memo1->setText(std::move(loaded.lines));
+    byteOrderMark_ = loaded.byteOrderMark;
+    boxFromFile_ = true;
+    finishActivation();
+    if (search) {
+        QChar enter(QLatin1Char('\r'));
+        Memo2KeyPress(enter);
+    }
+}
+
+void TForm2::showLoading(bool loading) {
+    // Disabled rather than read-only: no key, paste or drop reaches the old
+    // text while the new one is read, and the greyed box shows it is waiting.
+    Memo1->setEnabled(!loading);
+    MenuItem1->setEnabled(!loading);
+    MenuItem2->setEnabled(!loading);
+    if (loading) {
+        status_->setText(QStringLiteral("Loading..."));
+        setCursor(Qt::BusyCursor);
+    } else {
+        status_->clear();
+        unsetCursor();
+    }
 }
 
 bool TForm2::boxHoldsTheFile() const {
@@ -271,7 +330,12 @@ QStringView TForm2::searchableText() {
 }
 
 void TForm2::rememberFile(std::size_t size, std::size_t hash) {
-    fileIdentity_ = identityOfFile(dataFile(kMemoryFile));
+    rememberFile(size, hash, identityOfFile(dataFile(kMemoryFile)));
+}
+
+void TForm2::rememberFile(std::size_t size, std::size_t hash,
+                          std::optional<FileIdentity> identity) {
+    fileIdentity_ = identity;
     fileKnown_ = true;
     fileSize_ = size;
     fileHash_ = hash;
@@ -377,6 +441,11 @@ void TForm2::hideEvent(QHideEvent* event) {
     // A hidden editor without unsaved edits gives its text back; the next
     // activation loads memory.txt anyway. Minimizing is left alone.
     if (!event->spontaneous() && !Memo1->isModified()) {
+        if (loader_.loading()) {
+            loader_.abandon();
+            showLoading(false);
+            searchHeld_ = false;
+        }
         Memo1->clear();
         boxFromFile_ = false;
     }

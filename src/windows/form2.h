@@ -3,6 +3,7 @@
 // search, sort and save. It works on the file only, never on the conversation.
 
 #include "knowledge/file_io.h"
+#include "windows/memory_editor_load.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -46,6 +47,12 @@ public:
     // a line break counts as one character, as in the box.
     qsizetype CURPOS = 1;
 
+    // memory.txt from this size on is loaded aside: the program's windows go on
+    // answering, the editor says it is loading, and its box takes no input
+    // until the text is in.
+    void setLoadAsideFrom(std::size_t bytes) { loadAsideFrom_ = bytes; }
+    bool isLoading() const { return loader_.loading(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -56,9 +63,16 @@ private:
     // Asks whether closing saves the unsaved edits, discards them, or is cancelled.
     Answer askToSaveEdits();
     void loadMemoryBox();
+    void startLoadingAside();
+    void loadedAside(LoadedMemory loaded);
+    // The box and the commands that change the file wait while a load runs aside.
+    void showLoading(bool loading);
+    // After a load: the caret at the end, as an activation leaves it.
+    void finishActivation();
     void saveMemoryBox();
     // Remembers memory.txt as the box was last filled from it or saved to it.
     void rememberFile(std::size_t size, std::size_t hash);
+    void rememberFile(std::size_t size, std::size_t hash, std::optional<FileIdentity> identity);
     // The lines added to the end of memory.txt since then (the main window
     // learns while the box keeps unsaved edits); empty when it was changed otherwise.
     std::string linesAddedSince() const;
@@ -79,6 +93,10 @@ private:
     bool boxFromFile_ = false;
     // What a step over a large memory is doing, beside the menu.
     QLabel* status_ = nullptr;
+    std::size_t loadAsideFrom_;
+    MemoryLoadAside loader_;
+    // Enter in the search box while the memory loaded: searched once it is in.
+    bool searchHeld_ = false;
 };
 
 } // namespace ilvea

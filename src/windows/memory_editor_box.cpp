@@ -133,7 +133,13 @@ MemoryBox::MemoryBox(QWidget* parent) : QAbstractScrollArea(parent) {
 MemoryBox::~MemoryBox() = default;
 
 void MemoryBox::setText(QString buffer, qsizetype length) {
-    lines_.assign(std::move(buffer), length);
+    LineStore lines;
+    lines.assign(std::move(buffer), length);
+    setText(std::move(lines));
+}
+
+void MemoryBox::setText(LineStore lines) {
+    lines_ = std::move(lines);
     history_.clear();
     history_.shrink_to_fit();
     done_ = 0;

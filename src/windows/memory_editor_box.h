@@ -29,6 +29,8 @@ public:
     // `buffer`, the rest is room for edits. Clears the undo history and the
     // modified flag, and puts the cursor at the start.
     void setText(QString buffer, qsizetype length);
+    // The same with the text's lines found already (on another thread, say).
+    void setText(LineStore lines);
     void setPlainText(const QString& text);
     void clear();
 
