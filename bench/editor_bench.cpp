@@ -2,7 +2,9 @@
 // another window, one search (a hit near the start and one near the end, and
 // one right after an edit), Sort, and Save and Exit, at 100k and 1M generated
 // records, with the resident set while it is open and after it is closed, and
-// its peak during opening, Sort and Save. The window runs on the offscreen platform.
+// its peak during opening, Sort and Save; and the longest stand-still of the
+// event loop while it opens, up to 10M records. The window runs on the
+// offscreen platform.
 
 #include "knowledge/data_files.h"
 #include "memory_generator.h"
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QChar>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -58,6 +62,10 @@ void openEditor(ilvea::TForm2& form) {
     form.show();
     form.FormActivate();
     settle();
+    // A large memory loads aside; the box is ready once it is in.
+    while (form.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
 }
 
 double megabytes(std::size_t bytes) {
@@ -93,6 +101,38 @@ void BM_Open(benchmark::State& state) {
     state.counters["rss_open_MB"] = openResident;
     state.counters["rss_closed_MB"] = closedResident;
     state.counters["rss_peak_MB"] = peakResident;
+}
+
+// The longest the event loop (and with it the main window) stood still while
+// the editor opened: a timer on it notes the gaps between its ticks.
+void BM_OpenFreeze(benchmark::State& state) {
+    const EditorData data(static_cast<std::size_t>(state.range(0)));
+    double longest = 0, loaded = 0;
+    for (auto _ : state) {
+        ilvea::TForm2 form;
+        QElapsedTimer clock;
+        qint64 last = 0, gap = 0;
+        QTimer ping;
+        ping.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ping, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        ping.start(5);
+        clock.start();
+        openEditor(form);
+        const qint64 now = clock.nsecsElapsed();
+        gap = std::max(gap, now - last);
+        longest = std::max(longest, static_cast<double>(gap) / 1e6);
+        loaded = static_cast<double>(now) / 1e6;
+        state.PauseTiming();
+        form.close();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["longest_freeze_ms"] = longest;
+    state.counters["loaded_ms"] = loaded;
 }
 
 // Back from another of the program's windows, memory.txt unchanged.
@@ -201,6 +241,8 @@ void searchSizes(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(BM_Open)->Apply(sizes);
+BENCHMARK(BM_OpenFreeze)->Apply(sizes);
+BENCHMARK(BM_OpenFreeze)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ActivateAgain)->Apply(sizes);
 BENCHMARK(BM_Search)->Apply(searchSizes);
 BENCHMARK(BM_Sort)->Apply(sizes);
