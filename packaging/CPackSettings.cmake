@@ -19,5 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 # espeak-ng-data holds the voices the speech library loads at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data")
+# The desktop's speech service speaks with the user's voice; libspeechd2 comes
+# in through the shared-library dependencies.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

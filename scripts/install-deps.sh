@@ -14,6 +14,7 @@ PACKAGES=(
   desktop-file-utils lintian dpkg-dev file strace
   python3
   dbus-x11 dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libatk-adaptor
+  speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev pulseaudio pulseaudio-utils libxcb1-dev iproute2
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

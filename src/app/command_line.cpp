@@ -7,6 +7,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool console = false;
     bool help = false;
     bool version = false;
+    bool speechInfo = false;
     bool import = false;
     bool exportAsked = false;
     bool formatAsked = false;
@@ -45,6 +46,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             help = true;
         } else if (argument == "--version") {
             version = true;
+        } else if (argument == "--speech-info") {
+            speechInfo = true;
         } else {
             result.mode = CommandLine::Mode::Invalid;
             result.error =
@@ -58,7 +61,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         result.error = std::move(why);
         return result;
     };
-    if (!help && !version) {
+    if (!help && !version && !speechInfo) {
         if (import && exportAsked)
             return refuse("--import and --export cannot be used together");
         if ((import || exportAsked) && (console || result.trace || result.mute))
@@ -79,6 +82,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         result.mode = CommandLine::Mode::Help;
     else if (version)
         result.mode = CommandLine::Mode::Version;
+    else if (speechInfo)
+        result.mode = CommandLine::Mode::SpeechInfo;
     else if (console)
         result.mode = CommandLine::Mode::Console;
     else if (result.trace || result.mute) {
@@ -92,7 +97,7 @@ std::string usageText() {
     return "Usage: ilvea [--desktop] [--console [--trace] [--mute]]\n"
            "       ilvea [--desktop] --import FILE... [--format NAME] [--dry-run]\n"
            "       ilvea [--desktop] --export FILE [--format NAME]\n"
-           "       ilvea --help | --version\n"
+           "       ilvea --help | --version | --speech-info\n"
            "\n"
            "Ilvea, a chat companion. The data files (memory.txt, replacements.txt,\n"
            "log.txt, help.txt and the pictures) are those of the current directory.\n"
@@ -117,7 +122,19 @@ std::string usageText() {
            "  --format NAME  the format instead of the extension: csv, tsv, txt,\n"
            "             yaml, aiml or jsonl\n"
            "  --help     show this help and exit\n"
-           "  --version  show the versions of Ilvea, Qt and espeak-ng and exit\n";
+           "  --version  show the versions of Ilvea, Qt, espeak-ng and libspeechd and exit\n"
+           "  --speech-info\n"
+           "             show which speech back end and voice would speak, and exit\n"
+           "\n"
+           "Ilvea speaks through speech-dispatcher with the desktop's default output\n"
+           "module, voice and rate (set them with spd-conf or the desktop's\n"
+           "accessibility settings), in the language of LC_ALL, LC_MESSAGES or LANG.\n"
+           "Without a working speech-dispatcher she speaks with espeak-ng directly.\n"
+           "\n"
+           "Environment:\n"
+           "  ILVEA_VOICE  the voice to speak with: a speech-dispatcher output module\n"
+           "               or voice name (spd-say -O, spd-say -L list them), or an\n"
+           "               espeak-ng voice (espeak-ng --voices) where espeak-ng speaks\n";
 }
 
 bool displayAvailable(const std::function<const char*(const char*)>& environment) {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's few options: the window (none), the console mode, help and version,
-// import into and export from the memory.
+// what speaks, import into and export from the memory.
 
 #include <functional>
 #include <string>
@@ -9,7 +9,7 @@
 namespace ilvea {
 
 struct CommandLine {
-    enum class Mode { Window, Console, Help, Version, Import, Export, Invalid };
+    enum class Mode { Window, Console, Help, Version, SpeechInfo, Import, Export, Invalid };
     Mode mode = Mode::Window;
     bool trace = false;
     bool mute = false;

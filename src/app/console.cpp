@@ -1,7 +1,7 @@
 #include "app/console.h"
 
 #include "engine/session.h"
-#include "speech/speaker.h"
+#include "speech/speech_choice.h"
 
 #include <ctime>
 #include <exception>
@@ -26,8 +26,9 @@ public:
     void showMessage(std::string_view text) override { messageBox = text; }
     void pumpMessages() override {}
     void speak(std::string_view text) override {
+        // A signal cuts the speech short, so that the save follows at once.
         if (options_.speaker)
-            options_.speaker->speak(text);
+            speakToTheEnd(*options_.speaker, text, options_.stopRequested);
     }
     void reportError(std::string_view message) override {
         options_.err << "ilvea: " << message << '\n' << std::flush;
@@ -81,12 +82,12 @@ int runConsole(const ConsoleSession& options) {
 std::unique_ptr<Speaker> openConsoleSpeaker(bool mute, std::ostream& err) {
     if (mute)
         return nullptr;
-    try {
-        return openEspeakSpeaker();
-    } catch (const std::exception& error) {
-        err << "ilvea: " << error.what() << '\n';
+    SpeechChoice speech = openDesktopSpeech();
+    for (const std::string& notice : speech.notices)
+        err << "ilvea: " << notice << '\n';
+    if (speech.backEnd == SpeechChoice::BackEnd::Silent)
         return nullptr;
-    }
+    return std::move(speech.speaker);
 }
 
 int localHour() {

@@ -30,8 +30,8 @@ struct ConsoleSession {
 // as the end of input does.
 int runConsole(const ConsoleSession& session);
 
-// The voice for the console: none when muted; when none can be opened the reason
-// goes to `err` once and the session stays silent.
+// The voice for the console, chosen as for the window: none when muted; what
+// the choice has to say (no speech, an unknown ILVEA_VOICE) goes to `err` once.
 std::unique_ptr<Speaker> openConsoleSpeaker(bool mute, std::ostream& err);
 
 // The hour of the local time as the C library gives it (TZ honoured).

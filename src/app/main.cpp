@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     case Mode::Version:
         std::cout << ilvea::versionReport();
         return 0;
+    case Mode::SpeechInfo:
+        std::cout << ilvea::speechInfoReport(std::cerr);
+        return 0;
     case Mode::Invalid:
         std::cerr << "ilvea: " << options.error << "\nTry 'ilvea --help' for more information.\n";
         return 2;

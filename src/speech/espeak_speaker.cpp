@@ -1,13 +1,16 @@
-#include "speech/speaker.h"
-#include "speech/voice_choice.h"
+#include "speech/espeak_speaker.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <fcntl.h>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace ilvea {
@@ -47,10 +50,11 @@ private:
     int saved_ = -1;
 };
 
-// The library keeps global state, so one instance owns it for the whole run.
+// The library keeps global state and is not thread-safe: after opening, only
+// the speaking thread calls it.
 class EspeakSpeaker final : public Speaker {
 public:
-    EspeakSpeaker() {
+    EspeakSpeaker(const std::vector<std::string>& voices, std::string& voiceTaken) {
         const QuietStandardError quiet;
         espeak_ng_InitializePath(nullptr);
         espeak_ng_STATUS status = espeak_ng_Initialize(nullptr);
@@ -61,15 +65,18 @@ public:
                                            ENOUTPUT_MODE_SPEAK_AUDIO | ENOUTPUT_MODE_SYNCHRONOUS),
                                        0, nullptr);
         if (status == ENS_OK) {
-            // The user's language where espeak-ng has a voice for it, else English.
             espeak_ng_STATUS voice = ENS_VOICE_NOT_FOUND;
-            for (const std::string& name : voicesToTry(std::getenv)) {
+            for (const std::string& name : voices) {
                 voice = espeak_ng_SetVoiceByName(name.c_str());
-                if (voice == ENS_OK)
+                if (voice == ENS_OK) {
+                    voiceTaken = name;
                     break;
+                }
             }
-            if (voice != ENS_OK)
+            if (voice != ENS_OK) {
                 voice = espeak_ng_SetVoiceByName(ESPEAKNG_DEFAULT_VOICE);
+                voiceTaken = ESPEAKNG_DEFAULT_VOICE;
+            }
             status = voice;
         }
         // Synthesising the empty text is the cheap way to find out whether an
@@ -81,21 +88,75 @@ public:
             espeak_ng_Terminate();
             throw std::runtime_error("Speech is not available: " + statusText(status));
         }
+        espeak_SetSynthCallback(&EspeakSpeaker::onSynthesis);
+        speaking_ = std::thread([this] { speakTexts(); });
     }
-    ~EspeakSpeaker() override { espeak_ng_Terminate(); }
 
-    void speak(std::string_view text) override {
-        const std::string owned(text);
-        espeak_ng_Synthesize(owned.c_str(), owned.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                             nullptr, nullptr);
-        espeak_ng_Synchronize();
+    ~EspeakSpeaker() override {
+        {
+            const std::lock_guard lock(mutex_);
+            closing_ = true;
+            ended_ = nullptr;
+            stopRequested.store(true);
+            changed_.notify_all();
+        }
+        speaking_.join();
+        espeak_ng_Terminate();
     }
+
+    void start(std::string_view text, Ended ended) override {
+        const std::lock_guard lock(mutex_);
+        text_ = std::string(text);
+        ended_ = std::move(ended);
+        pending_ = true;
+        stopRequested.store(false);
+        changed_.notify_all();
+    }
+
+    void stop() override { stopRequested.store(true); }
+
+private:
+    // Asked by the library between pieces of speech: non-zero cuts it short.
+    static int onSynthesis(short*, int, espeak_EVENT*) { return stopRequested.load() ? 1 : 0; }
+
+    void speakTexts() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return pending_ || closing_; });
+            if (closing_)
+                return;
+            pending_ = false;
+            const std::string text = std::move(text_);
+            lock.unlock();
+            espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
+                                 espeakCHARS_UTF8, nullptr, nullptr);
+            espeak_ng_Synchronize();
+            lock.lock();
+            Ended call = std::move(ended_);
+            ended_ = nullptr;
+            if (call) {
+                lock.unlock();
+                call();
+                lock.lock();
+            }
+        }
+    }
+
+    static inline std::atomic<bool> stopRequested{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string text_;
+    Ended ended_;
+    bool pending_ = false;
+    bool closing_ = false;
+    std::thread speaking_;
 };
 
 } // namespace
 
-std::unique_ptr<Speaker> openEspeakSpeaker() {
-    return std::make_unique<EspeakSpeaker>();
+std::unique_ptr<Speaker> openEspeakSpeaker(const std::vector<std::string>& voices,
+                                           std::string& voiceTaken) {
+    return std::make_unique<EspeakSpeaker>(voices, voiceTaken);
 }
 
 std::string espeakVersion() {

@@ -1,30 +1,37 @@
 #pragma once
-// The voice behind the one speak operation. Speaking is synchronous: speak()
-// returns once the text has been spoken.
+// The voice behind the one speak operation. A speaker starts a text and says
+// when it has ended, so that a caller can wait for the end without blocking
+// its own thread (the window keeps painting meanwhile); speakToTheEnd is the
+// plain synchronous speak.
 
-#include <memory>
-#include <string>
+#include <functional>
 #include <string_view>
 
 namespace ilvea {
 
 class Speaker {
 public:
+    // Called once, on any thread, when the text has been spoken or stopped.
+    using Ended = std::function<void()>;
+
     virtual ~Speaker() = default;
-    virtual void speak(std::string_view text) = 0;
+    // Starts speaking `text` and returns at once. One text at a time: the
+    // caller waits for `ended` before it starts the next one. A speaker that is
+    // destroyed never calls `ended` afterwards.
+    virtual void start(std::string_view text, Ended ended) = 0;
+    // Cuts the text being spoken short; its `ended` follows soon.
+    virtual void stop() = 0;
 };
 
 class SilentSpeaker final : public Speaker {
 public:
-    void speak(std::string_view) override {}
+    void start(std::string_view, Ended ended) override { ended(); }
+    void stop() override {}
 };
 
-// Opens espeak-ng with the voice of the user's language (see voice_choice.h) and
-// audio output. Throws
-// std::runtime_error with a readable reason when no voice or audio output can be had.
-std::unique_ptr<Speaker> openEspeakSpeaker();
-
-// The espeak-ng library version the program runs with, e.g. "1.51".
-std::string espeakVersion();
+// Speaks `text` and returns once it has been spoken, or once `stopRequested`
+// (asked now and then while speaking) has turned true and the speech stopped.
+void speakToTheEnd(Speaker& speaker, std::string_view text,
+                   const std::function<bool()>& stopRequested = {});
 
 } // namespace ilvea

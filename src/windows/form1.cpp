@@ -4,7 +4,7 @@
 #include "engine/random_message.h"
 #include "knowledge/data_files.h"
 #include "knowledge/seed.h"
-#include "speech/speaker.h"
+#include "speech/speech_choice.h"
 #include "windows/error_report.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -16,6 +16,7 @@
 #include "windows/text_box_style.h"
 #include "windows/window_host.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,8 @@
 #include <QStyle>
 #include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -97,7 +100,7 @@ bool isFocusMove(const QKeyEvent& key) {
 
 TForm1::Environment TForm1::defaultEnvironment() {
     return Environment{
-        [] { return openEspeakSpeaker(); },
+        [] { return openDesktopSpeech(); },
         [] { return QTime::currentTime().hour(); },
         [](int code) { QCoreApplication::exit(code); },
     };
@@ -113,11 +116,14 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     move(315, 126);
     keepOnScreen();
     TimerSource& timers = *environment_.timers;
-    Timer1 = std::make_unique<RestartOnChangeTimer>(timers, 500, true, [this] { Timer1Timer(); });
-    Timer2 = std::make_unique<RestartOnChangeTimer>(timers, 6000, false, [this] { Timer2Timer(); });
-    Timer3 = std::make_unique<RestartOnChangeTimer>(timers, 6000, false, [this] { Timer3Timer(); });
-    Timer4 =
-        std::make_unique<RestartOnChangeTimer>(timers, 3600000, false, [this] { Timer4Timer(); });
+    Timer1 = std::make_unique<RestartOnChangeTimer>(
+        timers, 500, true, [this] { timerFired(*Timer1, &TForm1::Timer1Timer); });
+    Timer2 = std::make_unique<RestartOnChangeTimer>(
+        timers, 6000, false, [this] { timerFired(*Timer2, &TForm1::Timer2Timer); });
+    Timer3 = std::make_unique<RestartOnChangeTimer>(
+        timers, 6000, false, [this] { timerFired(*Timer3, &TForm1::Timer3Timer); });
+    Timer4 = std::make_unique<RestartOnChangeTimer>(
+        timers, 3600000, false, [this] { timerFired(*Timer4, &TForm1::Timer4Timer); });
     FormCreate();
     createSideWindows();
 }
@@ -228,7 +234,8 @@ void TForm1::buildMenu() {
                 const QSignalBlocker quiet(item);
                 item->setChecked(!checked);
             }
-            runReportingErrors([this, handler] { (this->*handler)(); });
+            runOrHold(
+                [this, handler] { runReportingErrors([this, handler] { (this->*handler)(); }); });
         });
         connect(item, &QAction::enabledChanged, this,
                 [this] { runReportingErrors([this] { MainMenu1Change(); }); });
@@ -256,9 +263,15 @@ void TForm1::FormCreate() {
     setNoticeKeepsClearOf(Memo2);
     // Each step stands on its own: a failing one is reported and the rest still run.
     try {
-        speaker_ = environment_.openSpeaker();
+        SpeechChoice speech = environment_.openSpeech();
+        speaker_ = std::move(speech.speaker);
+        // The program goes on, silently if need be; the notice must not hold up typing.
+        QStringList notices;
+        for (const std::string& notice : speech.notices)
+            notices << QString::fromStdString(notice);
+        if (!notices.isEmpty())
+            reportNotice(notices.join(QLatin1Char('\n')));
     } catch (const std::exception& error) {
-        // The program goes on silently; the notice must not hold up typing.
         reportNotice(QString::fromStdString(error.what()));
     } catch (...) {
         reportNotice(QStringLiteral("Speech is not available."));
@@ -297,7 +310,7 @@ void TForm1::runEnterTurn() {
         ~TurnEnd() {
             form.turnRunning_ = false;
             form.Form4->appendTraceLines(host.traceLines);
-            form.deliverHeldKeys();
+            form.deliverHeld();
         }
     } end{*this, host};
     turnRunning_ = true;
@@ -395,8 +408,28 @@ void TForm1::Timer4Timer() {
 }
 
 void TForm1::Speak(std::string_view text) {
-    if (MenuItem6->isChecked())
-        speaker_->speak(text);
+    if (!MenuItem6->isChecked())
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        speakToTheEnd(*speaker_, text);
+        return;
+    }
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    speaking_ = true;
+    speaker_->start(text, [ended, dispatcher] {
+        ended->store(true);
+        dispatcher->wakeUp();
+    });
+    // The speak ends only with the speech, so the caller's next steps keep
+    // their order; meanwhile everything but the user's input is handled.
+    while (!ended->load())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+    speaking_ = false;
+    // After a turn's speech the turn's end delivers them.
+    if (!inputHeld())
+        deliverHeld();
 }
 
 void TForm1::showMessageText(std::string_view text) {
@@ -421,10 +454,49 @@ void TForm1::saveMemory() {
     session_.save();
 }
 
-void TForm1::deliverHeldKeys() {
-    for (auto& key : heldKeys_)
-        QCoreApplication::postEvent(Memo2, key.release());
-    heldKeys_.clear();
+bool TForm1::inputHeld() const {
+    return turnRunning_ || readingMemory_ || speaking_;
+}
+
+void TForm1::runOrHold(const std::function<void()>& command) {
+    if (!inputHeld()) {
+        command();
+        return;
+    }
+    held_.push_back([this, command] {
+        QMetaObject::invokeMethod(
+            this, [this, command] { runOrHold(command); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::timerFired(RestartOnChangeTimer& timer, void (TForm1::*handler)()) {
+    if (!turnRunning_ && !speaking_) {
+        (this->*handler)();
+        return;
+    }
+    if (std::find(ticksHeld_.begin(), ticksHeld_.end(), &timer) != ticksHeld_.end())
+        return;
+    ticksHeld_.push_back(&timer);
+    const int starts = timer.starts();
+    held_.push_back([this, &timer, handler, starts] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, &timer, handler, starts] {
+                std::erase(ticksHeld_, &timer);
+                // A timer switched off or restarted meanwhile would not have
+                // ticked: its count began anew.
+                if (timer.enabled() && timer.starts() == starts)
+                    runReportingErrors([this, &timer, handler] { timerFired(timer, handler); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm1::deliverHeld() {
+    std::vector<std::function<void()>> held;
+    held.swap(held_);
+    for (const auto& deliver : held)
+        deliver();
 }
 
 void TForm1::toggle(QAction* item) {
@@ -500,7 +572,7 @@ void TForm1::memoryReadAside() {
     menuBar()->setEnabled(true);
     QApplication::restoreOverrideCursor();
     runReportingErrors([this] { activateIfDue(); });
-    deliverHeldKeys();
+    deliverHeld();
 }
 
 void TForm1::sideWindowActivating() {
@@ -516,10 +588,15 @@ bool TForm1::handleMemo2Key(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty())
         return false;
-    if (turnRunning_ || readingMemory_) {
-        heldKeys_.push_back(std::make_unique<QKeyEvent>(event->type(), event->key(),
-                                                        event->modifiers(), text,
-                                                        event->isAutoRepeat(), event->count()));
+    if (inputHeld()) {
+        const auto key =
+            std::make_shared<QKeyEvent>(event->type(), event->key(), event->modifiers(), text,
+                                        event->isAutoRepeat(), event->count());
+        held_.push_back([this, key] {
+            QCoreApplication::postEvent(Memo2, new QKeyEvent(key->type(), key->key(),
+                                                             key->modifiers(), key->text(),
+                                                             key->isAutoRepeat(), key->count()));
+        });
         return true;
     }
     // Not typed: the box passes the focus on.
@@ -564,6 +641,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
                           static_cast<QWidget*>(Form4.get())})
         if (side)
             side->hide();
+    // A speech under way ends now rather than hold up the end.
+    speaker_->stop();
     event->accept();
     environment_.exitProgram(0);
 }
@@ -572,11 +651,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Memo2 && event->type() == QEvent::KeyPress)
         return handleMemo2Key(static_cast<QKeyEvent*>(event));
     if (watched == Image1 && (isLeftClick(event) || isPress(event))) {
-        runReportingErrors([this] { Image1Click(); });
+        runOrHold([this] { runReportingErrors([this] { Image1Click(); }); });
         return true;
     }
     if (watched == Panel7 && (isLeftClick(event) || isPress(event))) {
-        runReportingErrors([this] { Panel7Click(); });
+        runOrHold([this] { runReportingErrors([this] { Panel7Click(); }); });
         return true;
     }
     if (watched == MenuItem2 &&

@@ -31,6 +31,7 @@ namespace ilvea {
 
 class RestartOnChangeTimer;
 class Speaker;
+struct SpeechChoice;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -39,8 +40,8 @@ class TForm1 : public QMainWindow {
 public:
     // What the window takes from the outside world; tests replace each of them.
     struct Environment {
-        // Opens the voice; may throw when no speech is available.
-        std::function<std::unique_ptr<Speaker>()> openSpeaker;
+        // Chooses and opens the voice; its notices are reported once.
+        std::function<SpeechChoice()> openSpeech;
         // The hour of the local time, 0 to 23.
         std::function<int()> currentHour;
         // Ends the program with an exit code.
@@ -74,7 +75,9 @@ public:
     void Timer2Timer();
     void Timer3Timer();
     void Timer4Timer();
-    // The one speak operation: speaks only while "Speech" is checked.
+    // The one speak operation: speaks only while "Speech" is checked, and
+    // returns when the speech has ended. Meanwhile the windows paint and answer
+    // the window manager; input, menu commands and timer ticks wait.
     void Speak(std::string_view text);
 
     // Used by the window's turn host.
@@ -140,7 +143,12 @@ private:
     // Starts reading a large memory.txt aside; false when it is read at once.
     bool readMemoryAside();
     void memoryReadAside();
-    void deliverHeldKeys();
+    // Input and commands wait while a turn runs, the voice speaks or a large
+    // memory is read; they are delivered afterwards, in the order they came.
+    bool inputHeld() const;
+    void runOrHold(const std::function<void()>& command);
+    void timerFired(RestartOnChangeTimer& timer, void (TForm1::*handler)());
+    void deliverHeld();
     void sideWindowActivating();
     void toggle(QAction* item);
 
@@ -164,7 +172,13 @@ private:
     RecordList memoryRead_;
     RecordFile memoryReadFile_;
     BackgroundThread memoryReader_;
-    std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
+    // The voice is speaking; see Speak.
+    bool speaking_ = false;
+    // Each posts its input or command to the event loop again.
+    std::vector<std::function<void()>> held_;
+    // Timers with a tick among `held_`: one is enough, as a timer's ticks do
+    // not pile up.
+    std::vector<const RestartOnChangeTimer*> ticksHeld_;
 };
 
 } // namespace ilvea

@@ -27,6 +27,8 @@ TEST(CommandLine, ModesFlagsAndRefusals) {
         {{"--help"}, Mode::Help, false, false, ""},
         {{"--console", "--help"}, Mode::Help, false, false, ""},
         {{"--version"}, Mode::Version, false, false, ""},
+        {{"--speech-info"}, Mode::SpeechInfo, false, false, ""},
+        {{"--version", "--speech-info"}, Mode::Version, false, false, ""},
         {{"--verbose"}, Mode::Invalid, false, false, "unknown option '--verbose'"},
         {{"--console", "-x"}, Mode::Invalid, false, false, "unknown option '-x'"},
         {{"--help", "--nope"}, Mode::Invalid, false, false, "unknown option '--nope'"},

@@ -2,8 +2,9 @@
 
 namespace ilvea::test {
 
-void RecordingSpeaker::speak(std::string_view text) {
+void RecordingSpeaker::start(std::string_view text, Ended ended) {
     spoken.emplace_back(text);
+    ended();
 }
 
 } // namespace ilvea::test

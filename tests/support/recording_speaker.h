@@ -11,7 +11,9 @@ namespace ilvea::test {
 
 class RecordingSpeaker final : public Speaker {
 public:
-    void speak(std::string_view text) override;
+    // Records the text; it has ended at once.
+    void start(std::string_view text, Ended ended) override;
+    void stop() override {}
 
     std::vector<std::string> spoken;
 };

@@ -1,5 +1,6 @@
 #include "form1_fixture.h"
 
+#include "speech/speech_choice.h"
 #include "support/recording_speaker.h"
 #include "window_test_main.h"
 
@@ -23,12 +24,21 @@ Form1Fixture::~Form1Fixture() {
 
 void Form1Fixture::start() {
     TForm1::Environment environment;
-    environment.openSpeaker = [this]() -> std::unique_ptr<Speaker> {
-        if (!options_.speechAvailable)
-            throw std::runtime_error("Speech is not available: no audio device");
+    environment.openSpeech = [this] {
+        SpeechChoice speech;
+        if (!options_.speechAvailable) {
+            speech.speaker = std::make_unique<SilentSpeaker>();
+            speech.notices.push_back("Speech is not available: no audio device");
+            return speech;
+        }
+        if (voice) {
+            speech.speaker = voice();
+            return speech;
+        }
         auto speaker = std::make_unique<RecordingSpeaker>();
         speaker_ = speaker.get();
-        return speaker;
+        speech.speaker = std::move(speaker);
+        return speech;
     };
     environment.currentHour = [this] { return hour; };
     environment.exitProgram = [this](int code) { exitCodes.push_back(code); };

@@ -7,6 +7,7 @@
 #include "windows/form1.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
 
     TempDataDir dir;
     int hour = 10;
+    // When set before start(), the voice instead of the recorder (spoken() then stays empty).
+    std::function<std::unique_ptr<Speaker>()> voice;
     // The window's timers fire only when the test moves this time on.
     std::shared_ptr<FakeTimerSource> time = std::make_shared<FakeTimerSource>();
     std::vector<int> exitCodes;
