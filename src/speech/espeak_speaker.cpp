@@ -116,7 +116,9 @@ public:
     void stop() override { stopRequested.store(true); }
 
 private:
-    // Asked by the library between pieces of speech: non-zero cuts it short.
+    // Asked by the library between pieces of speech where it reports them:
+    // non-zero cuts the speech short. Played straight to the sound server, a
+    // text is spoken to its end.
     static int onSynthesis(short*, int, espeak_EVENT*) { return stopRequested.load() ? 1 : 0; }
 
     void speakTexts() {

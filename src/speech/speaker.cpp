@@ -14,6 +14,9 @@ void speakToTheEnd(Speaker& speaker, std::string_view text,
         std::condition_variable changed;
         bool ended = false;
     };
+    // Asked to stop before it began: nothing to cut short.
+    if (stopRequested && stopRequested())
+        return;
     const auto end = std::make_shared<End>();
     speaker.start(text, [end] {
         const std::lock_guard lock(end->mutex);

@@ -30,7 +30,8 @@ public:
 };
 
 // Speaks `text` and returns once it has been spoken, or once `stopRequested`
-// (asked now and then while speaking) has turned true and the speech stopped.
+// (asked now and then while speaking) has turned true and the speech stopped;
+// nothing is spoken when it is true from the start.
 void speakToTheEnd(Speaker& speaker, std::string_view text,
                    const std::function<bool()>& stopRequested = {});
 
