@@ -140,7 +140,7 @@ def check_turn(figures, ilvea):
     assert figures["during_speech"], "the keys were not typed during the speech"
     assert figures["during_input"] == "tell me a story", \
         "input box during the speech: %r" % figures["during_input"]
-    assert latency <= 1500, "first sound %.0f ms after Enter" % latency
+    assert latency <= 300, "first sound %.0f ms after Enter" % latency
     return latency, speech
 
 
