@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
             std::cerr << "ilvea: " << inUseMessage(dataDir) << "\n";
             return 1;
         }
-        return ilvea::refuseInWindow(argc, argv, inUseMessage(dataDir));
+        return ilvea::showRunningWindow(argc, argv, dataDir, inUseMessage(dataDir));
     }
     // What a crash in the middle of a save left behind goes first.
     ilvea::removeLeftoverTemporaryFiles(dataDir);
@@ -152,5 +152,5 @@ int main(int argc, char** argv) {
                                 std::cerr);
     if (console)
         return chatInTerminal(options.trace, options.mute);
-    return ilvea::runWindow(argc, argv);
+    return ilvea::runWindow(argc, argv, dataDir);
 }

@@ -93,12 +93,12 @@ class Ilvea:
         self.stderr_path = os.path.join(tempfile.gettempdir(), os.path.basename(self.dir) + ".stderr")
 
     # -- life cycle ---------------------------------------------------------
-    def start(self):
-        env = dict(os.environ)
+    def start(self, args=(), env=None):
+        env = dict(env or os.environ)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_QPA_PLATFORM"] = "xcb"
         self.stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([self.binary], cwd=self.dir, env=env,
+        self.process = subprocess.Popen([self.binary, *args], cwd=self.dir, env=env,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
         log("started", self.binary, "pid", self.process.pid, "in", self.dir)
         self.app = wait_for("the program on the accessibility bus", self._find_app, timeout=30)
