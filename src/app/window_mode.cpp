@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTextBoundaryFinder>
 #include <chrono>
 #include <unistd.h>
 
@@ -39,12 +40,19 @@ int showRunningWindow(int& argc, char** argv, const std::filesystem::path& dataD
         return 0;
     Application app(argc, argv);
     QApplication::setWindowIcon(programIcon());
-    // The folder's path is kept whole on one line; wrapped, it broke inside a name.
-    const QString folder = QString::fromStdString(dataDir.string()).toHtmlEscaped();
-    QString text = QString::fromStdString(message).toHtmlEscaped();
-    text.replace(folder, QStringLiteral("<nobr>%1</nobr>").arg(folder));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ilvea"), text);
-    box.setTextFormat(Qt::RichText);
+    // The folder's path may not fit on one line: it is broken only after a
+    // separator, never inside a name (a word joiner follows every other letter).
+    const QString folder = QString::fromStdString(dataDir.string());
+    QString joined;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, folder);
+    for (qsizetype start = 0, end; (end = letters.toNextBoundary()) > 0; start = end) {
+        const QStringView letter = QStringView(folder).mid(start, end - start);
+        joined += letter;
+        if (letter != u"/")
+            joined += QChar(0x2060);
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ilvea"),
+                    QString::fromStdString(message).replace(folder, joined));
     box.exec();
     return 1;
 }

@@ -165,7 +165,8 @@ def in_use_message(pid):
                 continue
             for node in walk(app):
                 if node.getRole() == pyatspi.ROLE_LABEL and "already using" in (node.name or ""):
-                    return app, node.name
+                    # The word joiners that keep the path from breaking inside a name.
+                    return app, node.name.replace("\u2060", "")
         return None
     return wait_for("the 'in use' message box", look, timeout=20)
 
