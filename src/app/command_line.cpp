@@ -137,13 +137,4 @@ std::string usageText() {
            "               espeak-ng voice (espeak-ng --voices) where espeak-ng speaks\n";
 }
 
-bool displayAvailable(const std::function<const char*(const char*)>& environment) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = environment(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
-
 } // namespace ilvea

@@ -2,7 +2,6 @@
 // The program's few options: the window (none), the console mode, help and version,
 // what speaks, import into and export from the memory.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,5 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
-
-// Whether a window can be opened: a display is named or a platform is chosen.
-// `environment` returns a variable's value, or null when it is not set.
-bool displayAvailable(const std::function<const char*(const char*)>& environment);
 
 } // namespace ilvea

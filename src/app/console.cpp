@@ -54,6 +54,8 @@ int runConsole(const ConsoleSession& options) {
 
     // The window's creation and first activation; what fails is reported and the session goes on.
     session.start(host);
+    if (options.inputIsTerminal)
+        options.err << "Type a message and press Enter; Ctrl+D ends.\n" << std::flush;
     session.greet(options.hour, host);
 
     const auto stop = [&] {

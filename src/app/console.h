@@ -21,6 +21,8 @@ struct ConsoleSession {
     // The hour of the local time for the greeting, 0 to 23.
     int hour = 0;
     std::uint32_t seed = 0;
+    // Standard input is a terminal: a person types, and is told how, once.
+    bool inputIsTerminal = false;
     // Asked before each line is read: true ends the session as the end of input does.
     bool (*stopRequested)() = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "app/display_probe.h"
 
 #include <dlfcn.h>
-#include <string_view>
 
 namespace ilvea {
 
@@ -26,19 +25,6 @@ bool xServerAnswers(const char* display) {
     }
     ::dlclose(xcb);
     return answers;
-}
-
-bool displayIsDead(const std::function<const char*(const char*)>& environment) {
-    const auto set = [&](const char* name) {
-        const char* value = environment(name);
-        return value && *value;
-    };
-    if (!set("DISPLAY") || set("WAYLAND_DISPLAY"))
-        return false;
-    if (set("QT_QPA_PLATFORM") &&
-        std::string_view(environment("QT_QPA_PLATFORM")).substr(0, 3) != "xcb")
-        return false;
-    return !xServerAnswers(environment("DISPLAY"));
 }
 
 } // namespace ilvea

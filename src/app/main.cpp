@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
-#include "app/display_probe.h"
 #include "app/import_command.h"
+#include "app/platform_choice.h"
 #include "app/termination_signals.h"
 #include "app/version.h"
 #include "app/window_mode.h"
@@ -40,6 +40,7 @@ int chatInTerminal(bool trace, bool mute) {
         .speaker = speaker.get(),
         .hour = ilvea::localHour(),
         .seed = static_cast<std::uint32_t>(std::time(nullptr)),
+        .inputIsTerminal = ::isatty(STDIN_FILENO) == 1,
         .stopRequested = ilvea::terminationRequested,
     });
 }
@@ -101,13 +102,13 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     bool console = options.mode == Mode::Console || dataCommand;
-    if (!console && !ilvea::displayAvailable(std::getenv)) {
-        std::cerr << "ilvea: no display found, chatting in the terminal instead\n";
-        console = true;
-    } else if (!console && ilvea::displayIsDead(std::getenv)) {
-        std::cerr << "ilvea: the display \"" << std::getenv("DISPLAY")
-                  << "\" does not answer, chatting in the terminal instead\n";
-        console = true;
+    if (!console) {
+        const ilvea::PlatformChoice platform = ilvea::choosePlatform(ilvea::systemPlatformProbes());
+        if (!platform.notice.empty())
+            std::cerr << "ilvea: " << platform.notice << "\n";
+        if (!platform.platform.empty())
+            ::setenv("QT_QPA_PLATFORM", platform.platform.c_str(), 1);
+        console = !platform.window;
     }
     // The files named to import or export stay those of the directory started in.
     std::error_code noStartDir;

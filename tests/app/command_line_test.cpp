@@ -126,24 +126,5 @@ TEST(CommandLine, ImportTakesFilesUpToTheNextOptionAndExportOneFile) {
     }
 }
 
-TEST(CommandLine, DisplayIsThereWhenAnyOfItsVariablesIsSet) {
-    const std::vector<std::pair<std::map<std::string, std::string>, bool>> cases = {
-        {{}, false},
-        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, false},
-        {{{"DISPLAY", ":0"}}, true},
-        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
-        {{{"QT_QPA_PLATFORM", "offscreen"}}, true},
-        {{{"HOME", "/root"}}, false},
-    };
-    for (const auto& [variables, expected] : cases) {
-        // Named again: clang before 16 cannot capture a structured binding.
-        const auto environment = [&set = variables](const char* name) -> const char* {
-            const auto found = set.find(name);
-            return found == set.end() ? nullptr : found->second.c_str();
-        };
-        EXPECT_EQ(displayAvailable(environment), expected) << variables.size();
-    }
-}
-
 } // namespace
 } // namespace ilvea

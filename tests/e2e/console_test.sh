@@ -134,6 +134,42 @@ fi
 expect_bytes "speech on: log.txt" "$dir/log.txt" \
 "user input:=  who are you   bots response:= i am ilvea${CRLF}user input:=  is there a god   bots response:= no, there is no god${CRLF}"
 
+# --- 5. no platform a window could use: the console, with one line saying why,
+# never the toolkit's abort ---------------------------------------------------
+while IFS='|' read -r label variables; do
+  dir="$work/no-platform-$label"
+  mkdir "$dir"
+  # shellcheck disable=SC2086  # the variables are words on purpose
+  (cd "$dir" && printf 'who are you\n' | env $variables "$ilvea" >"$work/out" 2>"$work/err")
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc; stderr: $(head -c 600 "$work/err")"
+  [ "$(sed -n 2p "$work/out")" = "I am ilvea." ] || fail "$label: stdout: $(head -c 300 "$work/out")"
+  # The notice comes first; a machine without sound then reports speech.
+  head -1 "$work/err" | grep -q '^ilvea: .*, chatting in the terminal instead$' &&
+    [ "$(grep -c -v -i '^ilvea: speech' "$work/err")" -eq 1 ] ||
+    fail "$label: not one notice: $(head -c 600 "$work/err")"
+done <<'CASES'
+nothing|QT_QPA_PLATFORM=
+wayland-asked|QT_QPA_PLATFORM=wayland
+wayland-session|XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=ilvea-no-compositor
+dead-x|DISPLAY=:9731
+CASES
+
+# --- 6. typed at a terminal: one hint before the greeting; piped: none --------
+dir="$work/terminal"
+mkdir "$dir"
+(cd "$dir" && printf 'who are you\n' |
+  script -qec "'$ilvea' --console --mute 2>'$work/err'" /dev/null >"$work/out")
+rc=$?
+[ "$rc" -eq 0 ] || fail "terminal: exit code $rc"
+expect_bytes "terminal: stderr" "$work/err" "Type a message and press Enter; Ctrl+D ends.
+"
+grep -q 'I am ilvea.' "$work/out" || fail "terminal: no reply: $(head -c 300 "$work/out")"
+dir="$work/piped"
+mkdir "$dir"
+(cd "$dir" && printf 'who are you\n' | "$ilvea" --console --mute >"$work/out" 2>"$work/err")
+[ ! -s "$work/err" ] || fail "piped: standard error: $(head -c 300 "$work/err")"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
