@@ -19,8 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 # espeak-ng-data holds the voices the speech library loads at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data")
-# The desktop's speech service speaks with the user's voice; libspeechd2 comes
-# in through the shared-library dependencies.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng")
+# The desktop's speech service speaks with the user's voice (libspeechd2 comes
+# in through the shared-library dependencies); the Wayland plugin runs the
+# window in a Wayland session, without which Ilvea falls back to XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -2,10 +2,11 @@
 # The Debian package: built by cpack, its file list, its dependencies (from
 # dpkg-shlibdeps) and a lintian run without errors.
 #
-# usage: deb_test.sh <build-dir> <sample-data-dir>
+# usage: deb_test.sh <build-dir> <sample-data-dir> <application-id>
 set -uo pipefail
 build="$1"
 sample="$2"
+app_id="$3"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 work="$(mktemp -d /tmp/ilvea-deb.XXXXXX)"
@@ -28,16 +29,21 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libespeak-ng1 'libicu[0-9]' lib
   printf '%s' "$depends" | grep -Eq "(^|, )$lib" || fail "Depends lacks $lib"
 done
 
+# Without Qt's Wayland plugin a Wayland session falls back to XWayland; with it
+# the window is native.
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
+
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/files"
 expect=(
   /usr/bin/ilvea
-  /usr/share/applications/ilvea.desktop
-  /usr/share/icons/hicolor/scalable/apps/ilvea.svg
+  "/usr/share/applications/$app_id.desktop"
+  "/usr/share/metainfo/$app_id.metainfo.xml"
+  "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
   /usr/share/man/man1/ilvea.1.gz
   /usr/share/doc/ilvea/copyright
   /usr/share/doc/ilvea/changelog.Debian.gz
 )
-for size in 16 24 32 48 64 128 256; do expect+=("/usr/share/icons/hicolor/${size}x${size}/apps/ilvea.png"); done
+for size in 16 24 32 48 64 128 256; do expect+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 for f in "$sample"/*; do expect+=("/usr/share/ilvea/$(basename "$f")"); done
 printf '%s\n' "${expect[@]}" | sort >"$work/expected"
 if ! cmp -s "$work/files" "$work/expected"; then
@@ -49,6 +55,25 @@ fi
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/ilvea" | grep -q ', stripped' || fail "binary not stripped: $(file -b "$work/root/usr/bin/ilvea")"
+
+# What desktop tools and software centres read, as the package holds it.
+desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" >"$work/validate" 2>&1 &&
+  [ ! -s "$work/validate" ] || { cat "$work/validate" >&2; fail "desktop-file-validate"; }
+appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/$app_id.metainfo.xml" \
+  >"$work/appstream" 2>&1 || { cat "$work/appstream" >&2; fail "appstreamcli validate"; }
+grep -E '^[EW]:' "$work/appstream" >&2 && fail "appstreamcli reports errors or warnings"
+
+# The manual page, as man shows it, names the package's own paths.
+MANWIDTH=100 man -l "$work/root/usr/share/man/man1/ilvea.1.gz" 2>"$work/man.err" | col -b >"$work/man.txt"
+[ -s "$work/man.txt" ] || { cat "$work/man.err" >&2; fail "man cannot show the manual page"; }
+for path in /usr/share/ilvea .local/share/ilvea; do
+  grep -qF "$path" "$work/man.txt" || fail "man ilvea does not name $path"
+done
+grep -qF /usr/local "$work/man.txt" && fail "man ilvea names /usr/local: $(grep -F /usr/local "$work/man.txt")"
+for section in ENVIRONMENT "EXIT STATUS" FILES; do
+  grep -qx "$section" "$work/man.txt" || fail "man ilvea has no $section section"
+done
+grep -q 'every start' "$work/man.txt" || fail "man ilvea does not say the sample files are filled in at every start"
 
 lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian" 2>&1
 rc=$?

@@ -42,7 +42,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             result.mute = true;
         } else if (argument == "--desktop") {
             result.desktop = true;
-        } else if (argument == "--help") {
+        } else if (argument == "--help" || argument == "-h") {
             help = true;
         } else if (argument == "--version") {
             version = true;
@@ -97,7 +97,7 @@ std::string usageText() {
     return "Usage: ilvea [--desktop] [--console [--trace] [--mute]]\n"
            "       ilvea [--desktop] --import FILE... [--format NAME] [--dry-run]\n"
            "       ilvea [--desktop] --export FILE [--format NAME]\n"
-           "       ilvea --help | --version | --speech-info\n"
+           "       ilvea -h | --help | --version | --speech-info\n"
            "\n"
            "Ilvea, a chat companion. The data files (memory.txt, replacements.txt,\n"
            "log.txt, help.txt and the pictures) are those of the current directory.\n"
@@ -105,9 +105,9 @@ std::string usageText() {
            "the terminal.\n"
            "\n"
            "  --desktop  run in the user's data directory ($XDG_DATA_HOME/ilvea, by\n"
-           "             default ~/.local/share/ilvea); sample files it lacks are\n"
-           "             copied from the installed sample data, none is replaced;\n"
-           "             the desktop menu starts Ilvea so\n"
+           "             default ~/.local/share/ilvea); at every start the sample files\n"
+           "             it lacks are copied from the installed sample data, none is\n"
+           "             replaced; the desktop menu starts Ilvea so\n"
            "  --console  chat in the terminal: each line read is one message, each\n"
            "             reply is printed as one line; end of input says good bye\n"
            "  --trace    with --console: write the debug trace to standard error\n"
@@ -121,7 +121,7 @@ std::string usageText() {
            "             (\"-\" for standard output, with --format)\n"
            "  --format NAME  the format instead of the extension: csv, tsv, txt,\n"
            "             yaml, aiml or jsonl\n"
-           "  --help     show this help and exit\n"
+           "  -h, --help show this help and exit\n"
            "  --version  show the versions of Ilvea, Qt, espeak-ng and libspeechd and exit\n"
            "  --speech-info\n"
            "             show which speech back end and voice would speak, and exit\n"

@@ -2,6 +2,7 @@
 
 #include "app/show_request.h"
 #include "app/termination_signals.h"
+#include "windows/app_id.h"
 #include "windows/application.h"
 #include "windows/bring_to_front.h"
 #include "windows/form1.h"
@@ -17,6 +18,8 @@ namespace ilvea {
 
 int runWindow(int& argc, char** argv, const std::filesystem::path& dataDir) {
     Application app(argc, argv);
+    // Desktops match the window to its entry and icon by this name (on Wayland, its app id).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
     TForm1 form;
     QApplication::setWindowIcon(programIcon());
     form.show();

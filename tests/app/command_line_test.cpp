@@ -26,6 +26,8 @@ TEST(CommandLine, ModesFlagsAndRefusals) {
         {{"--console", "--trace", "--mute"}, Mode::Console, true, true, ""},
         {{"--help"}, Mode::Help, false, false, ""},
         {{"--console", "--help"}, Mode::Help, false, false, ""},
+        {{"-h"}, Mode::Help, false, false, ""},
+        {{"--desktop", "-h"}, Mode::Help, false, false, "", true},
         {{"--version"}, Mode::Version, false, false, ""},
         {{"--speech-info"}, Mode::SpeechInfo, false, false, ""},
         {{"--version", "--speech-info"}, Mode::Version, false, false, ""},
