@@ -8,7 +8,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ILVEA_BUILD_DIR:-$repo/build}"
 asan="${ILVEA_ASAN_BUILD_DIR:-$repo/build-asan}"
 
-bash "$repo/scripts/install-deps.sh"
+bash "$repo/scripts/install-deps.sh" test
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/ilvea-runtime.XXXXXX)}"
 chmod 700 "$XDG_RUNTIME_DIR"
