@@ -24,6 +24,17 @@ for f in memory.txt replacements.txt help.txt; do
   [ "$crs" -eq "$lfs" ] || fail "$f: $lfs line feeds but $crs carriage returns (every line must end in CR LF)"
 done
 
+# help.txt is shown in a box that wraps long lines at its width: each paragraph
+# is one line, with an empty line after it (a line broken by hand would break
+# again in the box), and nothing is lined up in columns of spaces or under-
+# lined with a row of signs, which the box's wrapping and font would jumble.
+tr -d '\r' <"$sample/help.txt" | awk '
+  /^[ \t]/ || /[^ ]  +[^ ]/ || /\t/ { print "help.txt line " NR " is laid out in columns: " $0; bad = 1 }
+  /^[-=_*~#+]+$/ && length($0) > 3 { print "help.txt line " NR " is a row of signs: " $0; bad = 1 }
+  previous != "" && $0 != "" { print "help.txt line " NR " continues a paragraph broken by hand: " $0; bad = 1 }
+  { previous = $0 }
+  END { exit bad }' >"$work/help-layout" || fail "help.txt: $(head -3 "$work/help-layout")"
+
 mem="$work/memory.lf"
 tr -d '\r' <"$sample/memory.txt" >"$mem"
 
