@@ -5,6 +5,7 @@ second start ends at once with code 0, silently, touching no file. When no
 window answers (a console session holds the folder, or the window hangs), the
 second start shows the "in use" message naming the folder and ends with 1."""
 
+import hashlib
 import os
 import shutil
 import signal
@@ -94,6 +95,12 @@ def minimise_behind_another_window(window):
     return other
 
 
+def socket_of(folder):
+    """Where the Ilvea holding `folder` listens for show requests."""
+    digest = hashlib.sha256(os.path.realpath(folder).encode()).hexdigest()[:24]
+    return os.path.join(os.environ["XDG_RUNTIME_DIR"], "ilvea-%s.socket" % digest)
+
+
 def snapshot(folder):
     return {name: os.stat(os.path.join(folder, name)).st_mtime_ns for name in os.listdir(folder)}
 
@@ -128,8 +135,10 @@ def window_there_comes_to_front(program, args, env, folder):
         wait_for("the first window unminimised, active and on top", lambda: in_front(window))
         assert snapshot(folder) == before, "the second start touched files"
         assert ilvea.process.poll() is None, "the first Ilvea ended"
+        assert os.path.exists(socket_of(folder)), "no socket at " + socket_of(folder)
         ilvea.choose("Exit")
         ilvea.wait_clean_exit()
+        assert not os.path.exists(socket_of(folder)), "the socket stayed after Exit"
     finally:
         if other:
             other.kill()
@@ -234,11 +243,36 @@ def hanging_window_holds_the_folder():
         ilvea.cleanup()
 
 
+def crashed_window_is_replaced():
+    """kill -9 leaves the socket behind; the next Ilvea on the folder takes its
+    place, and a second start then brings that one to the front."""
+    first = Ilvea(binary, sample)
+    try:
+        first.start()
+        first.wait_for_greeting()
+        first.process.kill()
+        first.process.wait()
+        assert os.path.exists(socket_of(first.dir)), "kill -9 left no socket to replace"
+        first.process = subprocess.Popen([binary], cwd=first.dir, env=dict(
+            os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = main_window_of(first.process.pid)
+        subprocess.run(["xdotool", "windowminimize", "--sync", window], check=True, timeout=10)
+        wait_for("the new window to be minimised", lambda: minimised(window))
+        result, seconds = second_start(binary, [], cwd=first.dir)
+        log("after a crash: second start exit %d after %.2f s" % (result.returncode, seconds))
+        assert result.returncode == 0, "exit code %d: %r" % (result.returncode, result.stderr)
+        wait_for("the new window unminimised", lambda: not minimised(window))
+    finally:
+        first.cleanup()
+
+
 def test():
     window_there_comes_to_front(binary, [], None, None)
     desktop_starts()
     console_holds_the_folder()
     hanging_window_holds_the_folder()
+    crashed_window_is_replaced()
 
 
 main(test)
