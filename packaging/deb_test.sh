@@ -31,7 +31,9 @@ done
 
 # Without Qt's Wayland plugin a Wayland session falls back to XWayland; with it
 # the window is native.
-[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
+# The desktop's speech service and the Wayland plugin are recommended, not required.
+[ "$(field Recommends)" = "speech-dispatcher, speech-dispatcher-espeak-ng, qt6-wayland" ] ||
+  fail "Recommends: $(field Recommends)"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/files"
 expect=(
