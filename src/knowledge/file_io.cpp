@@ -153,14 +153,19 @@ FileIdentity ReadableFile::identity() const {
     return *id;
 }
 
-std::size_t ReadableFile::read(char* buffer, std::size_t size) {
+namespace {
+
+// Reads up to `size` bytes into `buffer` by `readSome(at, room, done)` calls,
+// again after an interrupted one, until they are all there or the file ends.
+template <typename ReadSome>
+std::size_t readUpTo(const fs::path& path, char* buffer, std::size_t size, ReadSome readSome) {
     std::size_t used = 0;
     while (used < size) {
-        const ssize_t got = ::read(fd_, buffer + used, size - used);
+        const ssize_t got = readSome(buffer + used, size - used, used);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileError(path_, withReason("Cannot read file", errno));
+            throw FileError(path, withReason("Cannot read file", errno));
         }
         if (got == 0)
             break;
@@ -169,21 +174,19 @@ std::size_t ReadableFile::read(char* buffer, std::size_t size) {
     return used;
 }
 
+} // namespace
+
+std::size_t ReadableFile::read(char* buffer, std::size_t size) {
+    return readUpTo(path_, buffer, size, [this](char* at, std::size_t room, std::size_t) {
+        return ::read(fd_, at, room);
+    });
+}
+
 std::size_t ReadableFile::readAt(char* buffer, std::size_t size, std::uint64_t offset) const {
-    std::size_t used = 0;
-    while (used < size) {
-        const ssize_t got =
-            ::pread(fd_, buffer + used, size - used, static_cast<off_t>(offset + used));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(path_, withReason("Cannot read file", errno));
-        }
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    return used;
+    return readUpTo(path_, buffer, size,
+                    [this, offset](char* at, std::size_t room, std::size_t done) {
+                        return ::pread(fd_, at, room, static_cast<off_t>(offset + done));
+                    });
 }
 
 std::string readFileBytes(const fs::path& path) {
