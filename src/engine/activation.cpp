@@ -91,6 +91,7 @@ void reloadFromDataFiles(Conversation& c) {
     markLoaded(c);
 
     c.SUBJECTS.clear();
+    c.memoryReloadDue = false;
 
     // An unreadable replacements.txt is reported, but the memory is loaded all the
     // same: otherwise the next save would write an empty memory over the user's.
@@ -129,7 +130,8 @@ void reloadFromDataFiles(Conversation& c) {
 }
 
 void adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile) {
-    if (c.DATA.empty() && !c.memoryUnread && loadedFile.isStoredIn(dataFile(kMemoryFile), loaded)) {
+    // As a reload would do now: the file is the one read, so its lines replace DATA.
+    if (!c.memoryUnread && loadedFile.isStoredIn(dataFile(kMemoryFile), loaded)) {
         c.DATA = std::move(loaded);
         c.memoryFile = std::move(loadedFile);
     }

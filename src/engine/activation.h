@@ -16,9 +16,9 @@ void reloadFromDataFiles(Conversation& c);
 void loadReplacementPairs(Conversation& c);
 
 // Takes `loaded`, read from memory.txt (`loadedFile`) on another thread, as DATA
-// when DATA was not read from memory.txt yet and the file still holds exactly
-// those lines: the activation that follows then keeps it instead of reading the
-// file again.
+// when the file still holds exactly those lines: the reload that follows (the
+// first activation, or the one after a save merged another writer's lines)
+// then keeps it instead of reading the file again.
 void adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile);
 
 // While the memory editor has memory.txt, the search's index over DATA is let

@@ -31,6 +31,11 @@ struct Conversation {
     // memory.txt is there but its last load failed: DATA does not hold its lines,
     // so saving DATA over it would lose them.
     bool memoryUnread = false;
+    // When set, a save that merged another writer's changes leaves the reading
+    // again to the owner (the window reads a large file aside): it only sets
+    // memoryReloadDue, which the next reload of the data files clears.
+    bool reloadMergedLater = false;
+    bool memoryReloadDue = false;
     // Finds the records of DATA a turn can win with.
     Searcher searcher;
 };

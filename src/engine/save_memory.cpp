@@ -13,7 +13,11 @@ void saveMemory(Conversation& c, RecordFile::Durability durability) {
     if (c.memoryUnread)
         throw FileError(memory, "Not saved, so that the lines it holds are kept: the memory "
                                 "could not be read when it was last loaded");
-    if (c.memoryFile.save(memory, c.DATA, durability) == RecordFile::SaveOutcome::Merged)
+    if (c.memoryFile.save(memory, c.DATA, durability) != RecordFile::SaveOutcome::Merged)
+        return;
+    if (c.reloadMergedLater)
+        c.memoryReloadDue = true;
+    else
         reloadFromDataFiles(c);
 }
 

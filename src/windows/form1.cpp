@@ -108,6 +108,8 @@ TForm1::Environment TForm1::defaultEnvironment() {
 
 TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     registerBuiltInResources();
+    // A turn's save that merged reads memory.txt again after the turn, aside when large.
+    conversation.reloadMergedLater = true;
     setWindowTitle(QStringLiteral("Ilvea (V%1)").arg(QLatin1String(programVersion())));
     buildLayout();
     buildMenu();
@@ -310,6 +312,7 @@ void TForm1::runEnterTurn() {
         ~TurnEnd() {
             form.turnRunning_ = false;
             form.Form4->appendTraceLines(host.traceLines);
+            form.reloadIfDue();
             form.deliverHeld();
         }
     } end{*this, host};
@@ -404,6 +407,7 @@ void TForm1::Timer3Timer() {
 void TForm1::Timer4Timer() {
     BUILDMAINDATA(conversation.DATA);
     saveMemory();
+    reloadIfDue();
     focusMemo2();
 }
 
@@ -530,19 +534,29 @@ void TForm1::focusMemo2() {
 void TForm1::activateIfDue() {
     if (!activationDue_ || readingMemory_)
         return;
-    if (!memoryReadTried_ && readMemoryAside())
+    if (!memoryJustRead_ && readMemoryAside([this] { activateIfDue(); }))
         return;
     activationDue_ = false;
     activatedOnce_ = true;
     FormActivate();
 }
 
-bool TForm1::readMemoryAside() {
-    memoryReadTried_ = true;
+void TForm1::reloadIfDue() {
+    if (!conversation.memoryReloadDue || readingMemory_)
+        return;
+    const auto reload = [this] {
+        runReportingErrors([this] { reloadFromDataFiles(conversation); });
+    };
+    if (!readMemoryAside(reload))
+        reload();
+}
+
+bool TForm1::readMemoryAside(std::function<void()> then) {
     const std::filesystem::path memory = dataFile(kMemoryFile);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(memory, error);
-    if (error || size < environment_.readMemoryAsideFrom)
+    if (error || size < environment_.readMemoryAsideFrom ||
+        conversation.memoryFile.isStoredIn(memory, conversation.DATA))
         return false;
     // Without a thread to be had, the activation reads it.
     if (!memoryReader_.start([this, memory] {
@@ -557,6 +571,7 @@ bool TForm1::readMemoryAside() {
                 this, [this] { memoryReadAside(); }, Qt::QueuedConnection);
         }))
         return false;
+    afterMemoryRead_ = std::move(then);
     readingMemory_ = true;
     menuBar()->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -571,7 +586,9 @@ void TForm1::memoryReadAside() {
     readingMemory_ = false;
     menuBar()->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    runReportingErrors([this] { activateIfDue(); });
+    memoryJustRead_ = true;
+    runReportingErrors(std::exchange(afterMemoryRead_, nullptr));
+    memoryJustRead_ = false;
     deliverHeld();
 }
 

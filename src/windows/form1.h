@@ -140,9 +140,13 @@ private:
     void showSideWindow(QWidget* window);
     bool handleMemo2Key(QKeyEvent* event);
     void activateIfDue();
-    // Starts reading a large memory.txt aside; false when it is read at once.
-    bool readMemoryAside();
+    // Starts reading a large memory.txt that DATA does not hold aside, then
+    // runs `then`, whose reload of the data files keeps the lines read; false
+    // when the reload should read it at once.
+    bool readMemoryAside(std::function<void()> then);
     void memoryReadAside();
+    // After a save merged another writer's lines: reads the data files again.
+    void reloadIfDue();
     // Input and commands wait while a turn runs, the voice speaks or a large
     // memory is read; they are delivered afterwards, in the order they came.
     bool inputHeld() const;
@@ -165,10 +169,12 @@ private:
     bool framed_ = false;
     // A turn is running; further key presses wait until it has ended.
     bool turnRunning_ = false;
-    // memory.txt is being read aside before the first activation; keys wait,
-    // and the menu with them.
+    // memory.txt is being read aside before a reload; keys wait, and the menu
+    // with them.
     bool readingMemory_ = false;
-    bool memoryReadTried_ = false;
+    // The reload running now follows a read aside: it does not start another.
+    bool memoryJustRead_ = false;
+    std::function<void()> afterMemoryRead_;
     RecordList memoryRead_;
     RecordFile memoryReadFile_;
     BackgroundThread memoryReader_;

@@ -62,6 +62,33 @@ private slots:
         QCOMPARE(chat.spoken().size(), 1u);
     }
 
+    // Another program added a line while Ilvea ran: the turn's save keeps it,
+    // and the reading again that follows runs aside, keys typed meanwhile
+    // waiting for it.
+    void aSaveThatMergedReadsTheMemoryAgainAside() {
+        ReadAside chat;
+        TForm1& form = chat.form();
+        QTRY_VERIFY(form.menuBar()->isEnabled());
+        chat.dir.write("memory.txt",
+                       std::string(kMemory) + "what is your name ~ ilvea the second\r\n");
+        form.Memo2->clear();
+        chat.type("how old are you", true);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Nineteen."));
+        QVERIFY(!form.menuBar()->isEnabled());
+        chat.type("what is your name", true);
+        QCOMPARE(form.Memo2->toPlainText(), QString());
+
+        QTRY_COMPARE(form.Memo1->toPlainText(), QStringLiteral("Ilvea the second."));
+        QVERIFY(form.menuBar()->isEnabled());
+        const std::vector<std::string> expected{
+            "who are you ~ i am ilvea",   "what is the colour of the sky ~ blue",
+            "how old are you ~ nineteen", "what is your name ~ ilvea the second",
+            "how old are you ~ nineteen", "what is your name ~ ilvea the second"};
+        QTRY_COMPARE(chat.lines("memory.txt"), expected);
+        QCOMPARE(chat.dataRecords(), expected);
+        QCOMPARE(reportedErrors().join(QStringLiteral(" | ")), QString());
+    }
+
     // Closing or opening a side window before the load ends saves nothing:
     // memory.txt keeps every line.
     void memoryTxtIsLeftAloneUntilItIsLoaded() {
