@@ -224,6 +224,10 @@ class Ilvea:
         log("greeting shown: %r" % self.messages())
 
     def activate(self):
+        # xdotool's --sync waits for a change of the active window, so on a window
+        # that is active already it waits out its own timeout.
+        if has_state(self.frame, pyatspi.STATE_ACTIVE):
+            return
         subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.process.pid),
                         "--name", r"^Ilvea \(V", "windowactivate", "--sync"],
                        check=False, timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -1,7 +1,8 @@
 """A memory large enough to be read on a thread of its own at the first showing,
 and one large enough to be read from its file's pages: the window comes, the
-greeting follows the load, a turn answers from the lines read, and Exit leaves
-memory.txt as it was plus the line learnt."""
+greeting follows the load, a turn answers from the lines read; another writer
+then appends a line, which the next turns merge, read again aside and answer
+from; Exit leaves memory.txt as it was plus every line learnt or appended."""
 
 import os
 import shutil
@@ -38,12 +39,25 @@ def one_size(lines, megabytes):
             ilvea.wait_for_greeting()
             ilvea.ask("Who are you", "I am ilvea.")
             log("reply shown:", ilvea.messages())
+            path = os.path.join(ilvea.dir, "memory.txt")
+            learnt = b"who are you ~ i am ilvea\r\n"
+            wait_for("the line learnt", lambda: read_bytes(path).endswith(learnt))
+
+            appended = b"what is your colour ~ blue as the sea\r\n"
+            with open(path, "ab") as other_writer:
+                other_writer.write(appended)
+            # This turn's save merges; the next is typed while the file is read
+            # again aside and must answer from the other writer's line.
+            ilvea.ask("Question 5 about the weather today", "Answer 5.")
+            ilvea.ask("What is your colour", "Blue as the sea.")
 
             ilvea.choose("Exit")
             ilvea.wait_clean_exit()
-            memory = read_bytes(os.path.join(ilvea.dir, "memory.txt"))
-            assert memory == original + b"who are you ~ i am ilvea\r\n", \
-                "memory.txt ends %r" % memory[-200:]
+            memory = read_bytes(path)
+            expected = original + learnt + appended + \
+                b"question 5 about the weather today ~ answer 5\r\n" + \
+                b"what is your colour ~ blue as the sea\r\n"
+            assert memory == expected, "memory.txt ends %r" % memory[-300:]
         finally:
             ilvea.cleanup()
     finally:
