@@ -128,6 +128,7 @@ RecordFile::SaveOutcome RecordFile::mergeWithChangedFile(const std::filesystem::
     // are, a later save adds only what is learnt from now on, to whatever the file holds.
     stored_ = StoredCopy{path, FileIdentity{}, lines.size(), lines.generation(), false};
     loadedRecords_ = lines.size();
+    breakBeforeLearnt_ = false;
     return SaveOutcome::Merged;
 }
 
@@ -160,10 +161,13 @@ RecordFile::SaveOutcome RecordFile::save(const std::filesystem::path& path, cons
         // The append itself checks that the file is unchanged, so a turn's save costs
         // no extra look at the file. With no lines stored yet, the mark may still
         // have to come first.
-        if (stored_->canonical && stored_->records > 0) {
-            const std::string added = fileFormFrom(lines, stored_->records);
+        if ((stored_->canonical || bytesKept_) && stored_->records > 0) {
+            std::string added = fileFormFrom(lines, stored_->records);
+            if (breakBeforeLearnt_ && !added.empty())
+                added.insert(0, lineEnd());
             if (const std::optional<FileIdentity> after =
                     appendToUnchangedFile(path, stored_->file, added, durable)) {
+                breakBeforeLearnt_ = breakBeforeLearnt_ && added.empty();
                 stored_->file = *after;
                 stored_->records = lines.size();
                 if (durable && stored_->unsynced)
@@ -176,7 +180,7 @@ RecordFile::SaveOutcome RecordFile::save(const std::filesystem::path& path, cons
         }
         // Not appended: changed by someone else (their content is kept), or gone.
         const std::optional<FileIdentity> now = identityOfFile(path);
-        if (now && *now != stored_->file)
+        if (now && (*now != stored_->file || bytesKept_))
             return mergeWithChangedFile(path, lines);
     } else if (identityOfFile(path)) {
         // A file these lines were not read from, or not as they are now: what
@@ -189,7 +193,8 @@ RecordFile::SaveOutcome RecordFile::save(const std::filesystem::path& path, cons
 
 bool RecordFile::isStoredIn(const std::filesystem::path& path, const RecordList& lines) const {
     if (!stored_ || stored_->generation != lines.generation() || stored_->path != path ||
-        stored_->records != lines.size() || !stored_->canonical || lines.holdsLineBreaks())
+        stored_->records != lines.size() || !(stored_->canonical || bytesKept_) ||
+        lines.holdsLineBreaks())
         return false;
     const std::optional<FileIdentity> now = identityOfFile(path);
     return now && *now == stored_->file;

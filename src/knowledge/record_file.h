@@ -61,7 +61,8 @@ public:
     // file since, their content is kept and the learning is added to it: after
     // their lines when they only appended, else every line added since the lines
     // were read (see SaveOutcome::Merged); so too in a file these lines were
-    // not read from. A missing file, or one not in the program's form, is
+    // not read from. A missing file, or one not in the program's form (unless
+    // it holds zero bytes and may be UTF-16: that one is only added to), is
     // written whole by an atomic replace: a temporary file beside `path`,
     // flushed, then renamed over it. Throws FileError naming the
     // path and leaves the old content intact on failure.
@@ -88,6 +89,12 @@ private:
     // did so throughout (as files written on Linux do), whose lines are then
     // added to in kind rather than the whole file rewritten with CR LF.
     bool lfBreaks_ = false;
+    // Read as they are from a file that may be UTF-16 without a mark (it holds
+    // zero bytes): the file is only ever added to, never written whole, so that
+    // a wrong guess costs none of its bytes.
+    bool bytesKept_ = false;
+    // Such a file's last line had no line break: the first learnt line needs one.
+    bool breakBeforeLearnt_ = false;
     // How many lines there were when they were read (from a file or from bytes):
     // the lines after them are what the program learnt.
     std::size_t loadedRecords_ = 0;

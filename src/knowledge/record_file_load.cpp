@@ -255,6 +255,8 @@ void RecordFile::parse(std::string_view fileBytes, RecordList& lines) {
     lines = RecordList::ofBytes(std::move(bytes), std::move(offsets), 0);
     byteOrderMark_ = memory_file::keepsAMark(mark);
     lfBreaks_ = false;
+    bytesKept_ = false;
+    breakBeforeLearnt_ = false;
     loadedRecords_ = lines.size();
     stored_.reset();
 }
@@ -313,6 +315,15 @@ void RecordFile::load(const std::filesystem::path& path, RecordList& lines) {
         lfBreaks_ = text.crs == 0 && !lines.empty();
         if (lfBreaks_ && text.total != fileFormSize(lines))
             lfBreaks_ = false;
+        // Zero bytes in a file read as it is: perhaps UTF-16 after all, so its
+        // bytes are never rewritten in a form a UTF-16 reader could not undo.
+        bytesKept_ = mark == memory_file::Mark::none && head.find('\0') != std::string::npos;
+        breakBeforeLearnt_ = false;
+        if (bytesKept_ && after.size > 0) {
+            char last = '\n';
+            file.readAt(&last, 1, after.size - 1);
+            breakBeforeLearnt_ = last != '\n' && last != '\r';
+        }
         if (steady)
             stored_ = StoredCopy{path, after, lines.size(), lines.generation(),
                                  !memory_file::isUtf16(mark) && after.size == text.total &&

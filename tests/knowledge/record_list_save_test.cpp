@@ -90,6 +90,50 @@ TEST(RecordListSave, LearntLinesReachTheFileWhateverItsFormWas) {
     }
 }
 
+struct KeptBytesCase {
+    const char* name;
+    std::string file;
+    // What the save adds after the file's bytes for the learnt line.
+    std::string added;
+};
+
+// Files with zero bytes that are not UTF-16 beyond doubt are read as they are;
+// were one UTF-16 after all, rewriting its breaks as CR LF would leave it
+// neither UTF-16 nor what it was.
+const KeptBytesCase kKeptBytesCases[] = {
+    {"two units, no break", "h\0i\0"s, "\r\nlearnt ~ yes\r\n"},
+    {"two units of cyrillic", "\x3F\x04\x40\x04 \0\x3F\x04 \0\x40\x04"s, "\r\nlearnt ~ yes\r\n"},
+    {"a zero, lone cr breaks", "a\0 ~ b\rc ~ d\r"s, "learnt ~ yes\r\n"},
+    {"stray zeros, last line unended", "hello ~ world\r\nx\0 ~ y\r\nz\0 ~ w"s,
+     "\r\nlearnt ~ yes\r\n"},
+    {"stray zeros, mixed breaks", "x\0 ~ y\nz\0 ~ w\r\n"s, "learnt ~ yes\r\n"},
+};
+
+TEST(RecordListSave, AFileThatMayBeUtf16IsOnlyEverAddedTo) {
+    test::TempDataDir dir;
+    const auto memory = dir.file("memory.txt");
+    for (const KeptBytesCase& c : kKeptBytesCases) {
+        SCOPED_TRACE(c.name);
+        test::FiledList list = readFrom(dir, c.file);
+        const ino_t inode = inodeOf(memory);
+        EXPECT_TRUE(list.isStoredIn(memory));
+
+        list.append("learnt ~ yes");
+        EXPECT_EQ(list.save(memory, RecordFile::Durability::Deferred),
+                  RecordFile::SaveOutcome::Written);
+        EXPECT_EQ(dir.read("memory.txt"), c.file + c.added);
+        list.append("again ~ more");
+        list.save(memory);
+        EXPECT_EQ(dir.read("memory.txt"), c.file + c.added + "again ~ more\r\n");
+        EXPECT_EQ(inodeOf(memory), inode);
+        EXPECT_TRUE(list.isStoredIn(memory));
+
+        test::FiledList reread;
+        reread.load(memory);
+        EXPECT_EQ(reread.toVector(), list.toVector());
+    }
+}
+
 // A memory whose every line ends with an LF alone keeps that form: the learnt
 // lines are added with LFs, however the file was read (in one, or in two halves
 // as a large one is), and another writer's appends are recognised as such.
