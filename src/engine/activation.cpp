@@ -141,4 +141,8 @@ void releaseSearch(Conversation& c) {
     c.searcher.release();
 }
 
+bool searchReady(Conversation& c) {
+    return c.searcher.readyForTurn(c.DATA);
+}
+
 } // namespace ilvea

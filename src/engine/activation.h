@@ -25,5 +25,8 @@ void adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loa
 // go: the editor's text takes its place in memory, and the next activation makes
 // it again (the editor's Sort or Save would make it useless anyway).
 void releaseSearch(Conversation& c);
+// Whether a turn would start at once rather than wait for the search's index
+// of DATA, which is being made aside meanwhile.
+bool searchReady(Conversation& c);
 
 } // namespace ilvea

@@ -140,6 +140,15 @@ void Searcher::release() {
 #endif
 }
 
+bool Searcher::readyForTurn(const RecordList& records) {
+    Impl& s = *impl_;
+    if (s.walk != Walk::Automatic || records.size() < tuning::kHashedFrom)
+        return true;
+    if (!s.build.isOf(records) && !s.build.start(records))
+        return true;
+    return s.build.phase() != HashesBuild::Phase::Making;
+}
+
 void Searcher::waitUntilIdle() {
     impl_->build.waitWhileMaking();
 }

@@ -53,6 +53,11 @@ public:
     void score(const RecordList& records, const Query& query, std::uint32_t first,
                std::uint32_t end, BestRecords& best);
 
+    // Whether a turn over `records` would start at once. While their index is
+    // being made aside (started by this call when it was due) it would wait for
+    // it; a caller that must stay responsive asks again a little later.
+    bool readyForTurn(const RecordList& records);
+
     // Lets go of the index and its background work, giving their memory back
     // to the system; the next prepare() or turn makes it again.
     void release();

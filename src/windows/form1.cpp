@@ -35,6 +35,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
@@ -459,7 +460,7 @@ void TForm1::saveMemory() {
 }
 
 bool TForm1::inputHeld() const {
-    return turnRunning_ || readingMemory_ || speaking_;
+    return turnRunning_ || readingMemory_ || speaking_ || waitingForSearch_;
 }
 
 void TForm1::runOrHold(const std::function<void()>& command) {
@@ -474,7 +475,7 @@ void TForm1::runOrHold(const std::function<void()>& command) {
 }
 
 void TForm1::timerFired(RestartOnChangeTimer& timer, void (TForm1::*handler)()) {
-    if (!turnRunning_ && !speaking_) {
+    if (!turnRunning_ && !speaking_ && !waitingForSearch_) {
         (this->*handler)();
         return;
     }
@@ -606,22 +607,43 @@ bool TForm1::handleMemo2Key(QKeyEvent* event) {
     if (text.isEmpty())
         return false;
     if (inputHeld()) {
-        const auto key =
-            std::make_shared<QKeyEvent>(event->type(), event->key(), event->modifiers(), text,
-                                        event->isAutoRepeat(), event->count());
-        held_.push_back([this, key] {
-            QCoreApplication::postEvent(Memo2, new QKeyEvent(key->type(), key->key(),
-                                                             key->modifiers(), key->text(),
-                                                             key->isAutoRepeat(), key->count()));
-        });
+        holdKey(*event);
         return true;
     }
     // Not typed: the box passes the focus on.
     if (isFocusMove(*event))
         return false;
     QChar Key = text.at(0);
+    if (Key == QLatin1Char('\r') && !searchReady(conversation)) {
+        waitingForSearch_ = true;
+        holdKey(*event);
+        waitForSearch();
+        return true;
+    }
     runReportingErrors([this, &Key] { Memo2KeyPress(Key); });
     return Key.isNull();
+}
+
+void TForm1::holdKey(const QKeyEvent& event) {
+    const auto key = std::make_shared<QKeyEvent>(event.type(), event.key(), event.modifiers(),
+                                                 event.text(), event.isAutoRepeat(), event.count());
+    held_.push_back([this, key] {
+        QCoreApplication::postEvent(Memo2,
+                                    new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                                  key->text(), key->isAutoRepeat(), key->count()));
+    });
+}
+
+void TForm1::waitForSearch() {
+    // Asked again every few milliseconds: the index takes a second at most.
+    QTimer::singleShot(5, this, [this] {
+        if (!searchReady(conversation)) {
+            waitForSearch();
+            return;
+        }
+        waitingForSearch_ = false;
+        deliverHeld();
+    });
 }
 
 bool TForm1::event(QEvent* event) {

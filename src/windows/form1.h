@@ -147,6 +147,9 @@ private:
     void memoryReadAside();
     // After a save merged another writer's lines: reads the data files again.
     void reloadIfDue();
+    // Delivers what is held once the search's index, made aside, is ready.
+    void waitForSearch();
+    void holdKey(const QKeyEvent& event);
     // Input and commands wait while a turn runs, the voice speaks or a large
     // memory is read; they are delivered afterwards, in the order they came.
     bool inputHeld() const;
@@ -180,6 +183,9 @@ private:
     BackgroundThread memoryReader_;
     // The voice is speaking; see Speak.
     bool speaking_ = false;
+    // An Enter waits for the search's index instead of a turn waiting for it on
+    // this thread; what comes after it waits too.
+    bool waitingForSearch_ = false;
     // Each posts its input or command to the event loop again.
     std::vector<std::function<void()>> held_;
     // Timers with a tick among `held_`: one is enough, as a timer's ticks do

@@ -2,6 +2,7 @@
 // is there at once, keys typed meanwhile wait for the load and then arrive whole,
 // the greeting follows the load, and nothing touches memory.txt before it.
 
+#include "engine/activation.h"
 #include "form1_fixture.h"
 #include "window_test_main.h"
 
@@ -19,8 +20,9 @@ constexpr const char* kMemory = "who are you ~ i am ilvea\r\n"
                                 "how old are you ~ nineteen\r\n";
 
 struct ReadAside : Form1Fixture {
-    ReadAside() : Form1Fixture(Options{.show = false, .readMemoryAsideFrom = 0}) {
-        dir.write("memory.txt", kMemory);
+    explicit ReadAside(const std::string& memory = kMemory)
+        : Form1Fixture(Options{.show = false, .readMemoryAsideFrom = 0}) {
+        dir.write("memory.txt", memory);
         start();
         reportedErrors().clear(); // the start-up picture, absent here
         // The first showing starts the read; the test types before the event
@@ -86,6 +88,31 @@ private slots:
             "how old are you ~ nineteen", "what is your name ~ ilvea the second"};
         QTRY_COMPARE(chat.lines("memory.txt"), expected);
         QCOMPARE(chat.dataRecords(), expected);
+        QCOMPARE(reportedErrors().join(QStringLiteral(" | ")), QString());
+    }
+
+    // A turn over a large memory would wait for the search's index while it is
+    // made aside: the Enter waits instead, the window answering meanwhile, and
+    // the keys after it wait with it.
+    void anEnterWaitsForTheSearchIndexAside() {
+        std::string memory;
+        for (int i = 0; i < 20000; ++i)
+            memory += "filler question " + std::to_string(i) + " ~ filler\r\n";
+        ReadAside chat(memory + kMemory);
+        TForm1& form = chat.form();
+        QTRY_VERIFY(form.menuBar()->isEnabled());
+        // As opening the editor does: the next turn makes the index again.
+        releaseSearch(form.conversation);
+        form.Memo2->clear();
+        chat.type("how old are you", true);
+        QCOMPARE(form.Memo2->toPlainText(), QStringLiteral("how old are you"));
+        chat.type("x", false);
+        QCOMPARE(form.Memo2->toPlainText(), QStringLiteral("how old are you"));
+
+        QTRY_COMPARE(form.Memo1->toPlainText(), QStringLiteral("Nineteen."));
+        QTRY_COMPARE(form.Memo2->toPlainText(), QStringLiteral("x"));
+        QCOMPARE(QString::fromStdString(chat.dataRecords().back()),
+                 QStringLiteral("how old are you ~ nineteen"));
         QCOMPARE(reportedErrors().join(QStringLiteral(" | ")), QString());
     }
 
