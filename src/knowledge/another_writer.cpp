@@ -27,18 +27,21 @@ std::optional<FileNow> fileNowAgainst(const std::filesystem::path& path, KnownBy
 
     std::uint64_t done = 0;
     bool same = false;
-    if (known != nullptr && size >= known->size()) {
-        // Block by block from the start, so that a large file is never held whole.
+    if (known != nullptr && size >= known->offset() + known->size()) {
+        // Block by block, so that a large file is never held whole.
         same = true;
         block.resize(KnownBytes::kBlock);
-        while (same && done < known->size()) {
-            const auto want = static_cast<std::size_t>(
-                std::min<std::uint64_t>(block.size(), known->size() - done));
+        done = known->offset();
+        const std::uint64_t end = done + known->size();
+        while (same && done < end) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - done));
             const std::size_t got = file.readAt(block.data(), want, done);
             if (got < want)
                 return std::nullopt; // cut short meanwhile
             const std::string_view bytes(block.data(), got);
-            keepHead(bytes);
+            if (done == 0)
+                keepHead(bytes);
             same = known->take(bytes);
             done += got;
         }
@@ -50,8 +53,10 @@ std::optional<FileNow> fileNowAgainst(const std::filesystem::path& path, KnownBy
         now.added.resize(static_cast<std::size_t>(size - done));
         if (file.readAt(now.added.data(), now.added.size(), done) < now.added.size())
             return std::nullopt;
-        keepHead(now.added);
-    } else if (now.head.size() < kHeadBytes && size > now.head.size()) {
+        if (known->offset() == 0)
+            keepHead(now.added);
+    }
+    if (now.head.size() < kHeadBytes && size > now.head.size()) {
         now.head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, size)));
         now.head.resize(file.readAt(now.head.data(), now.head.size(), 0));
     }

@@ -21,8 +21,10 @@ public:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
     virtual ~KnownBytes() = default;
+    // Where in the file the known bytes begin, and how many there are.
+    virtual std::uint64_t offset() const { return 0; }
     virtual std::uint64_t size() const = 0;
-    // Takes the file's next bytes, from its start on; false once they cannot be
+    // Takes the file's next bytes, from offset() on; false once they cannot be
     // the known ones (nothing more is given then).
     virtual bool take(std::string_view block) = 0;
     // Whether all the bytes taken were the known ones.
@@ -32,8 +34,8 @@ public:
 // A file as it is now, against what the program knew of it.
 struct FileNow {
     FileIdentity file;
-    // The file begins with the known bytes, and another writer added none or
-    // more bytes after them; false without known bytes to compare.
+    // The file holds the known bytes at their place, and another writer added
+    // none or more bytes after them; false without known bytes to compare.
     bool onlyAddedTo = false;
     // Its first bytes (as many as tell its encoding, see memory_file::markOf)
     // and its last one ('\0' for an empty file).

@@ -18,16 +18,25 @@ using memory_file::kUtf8Mark;
 // Large enough for few system calls, small enough to stay in the processor's cache.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
-// The file form of a list's first lines, as the bytes a file began with.
+// The file form of a list's lines [from, records), as the bytes a file holds
+// where they end at `end`: after the mark (from 0) or the line break before them.
 class FileFormOf final : public KnownBytes {
 public:
-    FileFormOf(const RecordList& lines, std::size_t records, bool mark, std::string_view lineEnd,
-               std::uint64_t size)
-        : lines_(lines), records_(records), lineEnd_(lineEnd), size_(size) {
-        if (mark && records > 0)
-            pending_ = kUtf8Mark;
+    FileFormOf(const RecordList& lines, std::size_t from, std::size_t records, bool mark,
+               std::string_view lineEnd, std::uint64_t end)
+        : lines_(lines), records_(records), lineEnd_(lineEnd),
+          pending_(from > 0              ? lineEnd
+                   : mark && records > 0 ? kUtf8Mark
+                                         : std::string_view()),
+          next_(from) {
+        std::uint64_t size = pending_.size();
+        for (std::size_t i = from; i < records; ++i)
+            size += lines.at(i).size() + lineEnd.size();
+        size_ = std::min(size, end);
+        offset_ = end - size_;
     }
 
+    std::uint64_t offset() const override { return offset_; }
     std::uint64_t size() const override { return size_; }
 
     bool take(std::string_view block) override {
@@ -56,10 +65,11 @@ private:
     const RecordList& lines_;
     std::size_t records_;
     std::string_view lineEnd_;
-    std::uint64_t size_;
     std::string pending_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t size_ = 0;
     std::size_t at_ = 0;
-    std::size_t next_ = 0;
+    std::size_t next_;
     bool same_ = true;
 };
 
@@ -93,14 +103,18 @@ std::string RecordFile::fileFormFrom(const RecordList& lines, std::size_t first)
 }
 
 RecordFile::SaveOutcome RecordFile::mergeWithChangedFile(const std::filesystem::path& path,
-                                                         const RecordList& lines) {
-    // Another writer who only appended left what was last written or read in
-    // front: only the lines learnt since then are missing. Otherwise the file was
-    // replaced (a backup, an editor): it lacks everything learnt since the lines were read.
+                                                         const RecordList& lines, bool durable) {
+    // Where the lines learnt and saved since the lines were read are still at
+    // their place (another writer appended, or changed only what was read),
+    // only the lines learnt since the last save are missing. Otherwise the file
+    // was replaced (a backup, an editor): it lacks everything learnt since the
+    // lines were read. Comparing only those saved lines keeps a merge from
+    // reading a large memory whole.
     std::optional<FileFormOf> known;
     if (stored_ && stored_->path == path && stored_->generation == lines.generation() &&
-        stored_->canonical)
-        known.emplace(lines, stored_->records, byteOrderMark_, lineEnd(), stored_->file.size);
+        stored_->canonical && loadedRecords_ <= stored_->records)
+        known.emplace(lines, loadedRecords_, stored_->records, byteOrderMark_, lineEnd(),
+                      stored_->file.size);
     const std::optional<FileNow> now = fileNowAgainst(path, known ? &*known : nullptr);
     if (!now)
         throw FileError(path, "Cannot write file (it kept changing while it was saved)");
@@ -121,8 +135,12 @@ RecordFile::SaveOutcome RecordFile::mergeWithChangedFile(const std::filesystem::
         if (now->file.size > memory_file::markSize(mark) && now->last != '\n' && now->last != '\r')
             added.append(lineEnd());
         added.append(fileFormFrom(lines, first));
-        if (!appendToUnchangedFile(path, now->file, added, true))
+        // A deferred flush also takes what the other writer left unflushed, which
+        // may be far more than the learning: it is not waited for.
+        if (!appendToUnchangedFile(path, now->file, added, durable))
             throw FileError(path, "Cannot write file (it kept changing while it was saved)");
+        if (!durable)
+            syncSoon(path);
     }
     // The lines no longer describe the file and should be read again. Until they
     // are, a later save adds only what is learnt from now on, to whatever the file holds.
@@ -181,11 +199,11 @@ RecordFile::SaveOutcome RecordFile::save(const std::filesystem::path& path, cons
         // Not appended: changed by someone else (their content is kept), or gone.
         const std::optional<FileIdentity> now = identityOfFile(path);
         if (now && (*now != stored_->file || bytesKept_))
-            return mergeWithChangedFile(path, lines);
+            return mergeWithChangedFile(path, lines, durable);
     } else if (identityOfFile(path)) {
         // A file these lines were not read from, or not as they are now: what
         // it holds is kept, and only the learning is added.
-        return mergeWithChangedFile(path, lines);
+        return mergeWithChangedFile(path, lines, durable);
     }
     writeWhole(path, lines);
     return SaveOutcome::Written;

@@ -81,7 +81,8 @@ private:
     std::uint64_t fileFormSize(const RecordList& lines) const;
     // The file form of the lines from `first` on, without a mark.
     std::string fileFormFrom(const RecordList& lines, std::size_t first) const;
-    SaveOutcome mergeWithChangedFile(const std::filesystem::path& path, const RecordList& lines);
+    SaveOutcome mergeWithChangedFile(const std::filesystem::path& path, const RecordList& lines,
+                                     bool durable);
     void writeWhole(const std::filesystem::path& path, const RecordList& lines);
 
     bool byteOrderMark_ = false;
