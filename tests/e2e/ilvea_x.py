@@ -239,13 +239,15 @@ class Ilvea:
             box.queryComponent().grabFocus()
         wait_for("keyboard focus in the input box", lambda: has_state(box, pyatspi.STATE_FOCUSED))
 
-    def type_line(self, text):
-        """Types text and Return into the input box as real key events."""
+    def type_line(self, text, held=False):
+        """Types text and Return into the input box as real key events. Keys
+        `held` by the window (a memory being read) are not waited for."""
         self.activate()
         self.focus_input()
         log("type %r + Return" % text)
         subprocess.run(["xdotool", "type", "--delay", "40", text], check=True, timeout=30)
-        wait_for("the typed text in the input box", lambda: self.your_message() == text)
+        if not held:
+            wait_for("the typed text in the input box", lambda: self.your_message() == text)
         subprocess.run(["xdotool", "key", "Return"], check=True, timeout=10)
 
 

@@ -49,7 +49,9 @@ def one_size(lines, megabytes):
             # This turn's save merges; the next is typed while the file is read
             # again aside and must answer from the other writer's line.
             ilvea.ask("Question 5 about the weather today", "Answer 5.")
-            ilvea.ask("What is your colour", "Blue as the sea.")
+            ilvea.type_line("What is your colour", held=True)
+            wait_for("the reply from the other writer's line",
+                     lambda: ilvea.messages() == "Blue as the sea.", timeout=120)
 
             ilvea.choose("Exit")
             ilvea.wait_clean_exit()
