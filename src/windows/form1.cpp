@@ -459,19 +459,36 @@ void TForm1::saveMemory() {
     session_.save();
 }
 
-bool TForm1::inputHeld() const {
+bool TForm1::stateHoldsInput() const {
     return turnRunning_ || readingMemory_ || speaking_ || waitingForSearch_;
 }
 
-void TForm1::runOrHold(const std::function<void()>& command) {
-    if (!inputHeld()) {
+bool TForm1::inputHeld() const {
+    return stateHoldsInput() || replaying_ > 0;
+}
+
+void TForm1::runOrHold(const std::function<void()>& command, bool replayed) {
+    if (replayed ? !stateHoldsInput() : !inputHeld()) {
         command();
-        return;
+    } else {
+        held_.push_back([this, command] {
+            ++replaying_;
+            QMetaObject::invokeMethod(
+                this,
+                [this, command] {
+                    --replaying_;
+                    runOrHold(command, true);
+                },
+                Qt::QueuedConnection);
+        });
     }
-    held_.push_back([this, command] {
-        QMetaObject::invokeMethod(
-            this, [this, command] { runOrHold(command); }, Qt::QueuedConnection);
-    });
+    if (replayed)
+        this->replayed();
+}
+
+void TForm1::replayed() {
+    if (replaying_ == 0 && !held_.empty() && !inputHeld())
+        deliverHeld();
 }
 
 void TForm1::timerFired(RestartOnChangeTimer& timer, void (TForm1::*handler)()) {
@@ -602,11 +619,30 @@ void TForm1::sideWindowActivating() {
     activationDue_ = true;
 }
 
+namespace {
+// A held key delivered again.
+class ReplayedKeyEvent final : public QKeyEvent {
+public:
+    using QKeyEvent::QKeyEvent;
+};
+} // namespace
+
 bool TForm1::handleMemo2Key(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty())
         return false;
-    if (inputHeld()) {
+    const bool replay = dynamic_cast<const ReplayedKeyEvent*>(event) != nullptr;
+    if (replay)
+        --replaying_;
+    // Whatever this key does, what waits behind it follows.
+    struct Replayed {
+        TForm1* form;
+        ~Replayed() {
+            if (form)
+                form->replayed();
+        }
+    } after{replay ? this : nullptr};
+    if (replay ? stateHoldsInput() : inputHeld()) {
         holdKey(*event);
         return true;
     }
@@ -628,9 +664,10 @@ void TForm1::holdKey(const QKeyEvent& event) {
     const auto key = std::make_shared<QKeyEvent>(event.type(), event.key(), event.modifiers(),
                                                  event.text(), event.isAutoRepeat(), event.count());
     held_.push_back([this, key] {
-        QCoreApplication::postEvent(Memo2,
-                                    new QKeyEvent(key->type(), key->key(), key->modifiers(),
-                                                  key->text(), key->isAutoRepeat(), key->count()));
+        ++replaying_;
+        QCoreApplication::postEvent(Memo2, new ReplayedKeyEvent(key->type(), key->key(),
+                                                                key->modifiers(), key->text(),
+                                                                key->isAutoRepeat(), key->count()));
     });
 }
 

@@ -153,7 +153,13 @@ private:
     // Input and commands wait while a turn runs, the voice speaks or a large
     // memory is read; they are delivered afterwards, in the order they came.
     bool inputHeld() const;
-    void runOrHold(const std::function<void()>& command);
+    // A turn, the voice, a memory read or the search's index holds input now.
+    bool stateHoldsInput() const;
+    // `replayed`: a held command delivered again, which only a state holds.
+    void runOrHold(const std::function<void()>& command, bool replayed = false);
+    // After a delivered item was handled: once all have been, what came
+    // meanwhile follows them.
+    void replayed();
     void timerFired(RestartOnChangeTimer& timer, void (TForm1::*handler)());
     void deliverHeld();
     void sideWindowActivating();
@@ -186,6 +192,9 @@ private:
     // An Enter waits for the search's index instead of a turn waiting for it on
     // this thread; what comes after it waits too.
     bool waitingForSearch_ = false;
+    // Held keys and commands delivered but not handled yet: input that comes
+    // meanwhile waits behind them, so that nothing overtakes them.
+    int replaying_ = 0;
     // Each posts its input or command to the event loop again.
     std::vector<std::function<void()>> held_;
     // Timers with a tick among `held_`: one is enough, as a timer's ticks do

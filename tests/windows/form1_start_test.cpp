@@ -6,9 +6,11 @@
 #include "form1_fixture.h"
 #include "window_test_main.h"
 
+#include <QDeadlineTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QThread>
 
 using namespace ilvea;
 using namespace ilvea::test;
@@ -53,6 +55,26 @@ private slots:
         QCOMPARE(QString::fromStdString(chat.dataRecords().back()),
                  QStringLiteral("what is the colour of the sky ~ blue"));
         QCOMPARE(reportedErrors().join(QStringLiteral(" | ")), QString());
+    }
+
+    // The keys held during the load are delivered as posted events: one typed
+    // before they have all arrived waits behind them instead of overtaking.
+    void aKeyTypedWhileHeldOnesAreDeliveredComesAfterThem() {
+        ReadAside chat;
+        TForm1& form = chat.form();
+        form.Memo2->clear();
+        chat.type("abc", false);
+        QCOMPARE(form.Memo2->toPlainText(), QString());
+        // Only the window's own calls: the end of the load, not the keys it delivers.
+        QDeadlineTimer deadline(5000);
+        while (!form.menuBar()->isEnabled() && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
+            QThread::msleep(1);
+        }
+        QVERIFY(form.menuBar()->isEnabled());
+        QCOMPARE(form.Memo2->toPlainText(), QString());
+        chat.type("d", false);
+        QTRY_COMPARE(form.Memo2->toPlainText(), QStringLiteral("abcd"));
     }
 
     void theGreetingWaitsForTheLoad() {
