@@ -116,12 +116,6 @@ int writeAll(int fd, std::string_view bytes) {
     });
 }
 
-int writeAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
-    return writeFully(bytes, [fd, offset](const char* data, std::size_t size, std::uint64_t done) {
-        return ::pwrite(fd, data, size, static_cast<off_t>(offset + done));
-    });
-}
-
 ReadableFile::ReadableFile(const fs::path& path) : path_(path) {
     // Not blocking: a FIFO without a writer would otherwise hang the program here.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -277,8 +271,13 @@ std::optional<FileIdentity> identityOfFile(const fs::path& path) {
 
 std::optional<FileIdentity> appendToUnchangedFile(const fs::path& path,
                                                   const FileIdentity& expected,
-                                                  std::string_view bytes, bool durable) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+                                                  std::string_view bytes, bool durable,
+                                                  bool* othersWrote) {
+    if (othersWrote)
+        *othersWrote = false;
+    // O_APPEND: were another writer to add to the file between the look at it
+    // and the write, the write goes after their bytes instead of over them.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
@@ -296,7 +295,7 @@ std::optional<FileIdentity> appendToUnchangedFile(const fs::path& path,
     int error = 0;
     {
         const AppendJournal journal(path, expected);
-        error = writeAllAt(fd, bytes, expected.size);
+        error = writeAll(fd, bytes);
         if (error == 0 && durable && ::fdatasync(fd) != 0)
             error = errno;
         if (error != 0) {
@@ -312,7 +311,14 @@ std::optional<FileIdentity> appendToUnchangedFile(const fs::path& path,
     }
     const std::optional<FileIdentity> after = identityOfOpen(fd);
     ::close(fd);
-    return after.value_or(FileIdentity{});
+    if (!after)
+        return FileIdentity{};
+    const std::optional<FileIdentity> named = identityOfFile(path);
+    if (!named || named->device != after->device || named->inode != after->inode)
+        return std::nullopt; // replaced meanwhile: the bytes went to the old file
+    if (othersWrote && after->size != expected.size + bytes.size())
+        *othersWrote = true;
+    return after;
 }
 
 void syncFile(const fs::path& path) {

@@ -93,9 +93,13 @@ std::optional<FileIdentity> identityOfFile(const std::filesystem::path& path);
 // the file is gone or has changed. A journal beside the file covers the write, so
 // that a crash in the middle of it is repaired at the next start. A failed write
 // is cut off again, leaving the file exactly as it was, and throws FileError.
+// Another writer who writes at the same moment keeps their bytes: the new ones
+// go after whatever the file ends with then, and `othersWrote`, when given, is
+// set when the file no longer ends with them alone (it should be read again).
 std::optional<FileIdentity> appendToUnchangedFile(const std::filesystem::path& path,
                                                   const FileIdentity& expected,
-                                                  std::string_view bytes, bool durable = true);
+                                                  std::string_view bytes, bool durable = true,
+                                                  bool* othersWrote = nullptr);
 
 // Whole file as bytes; throws FileError naming the path.
 std::string readFileBytes(const std::filesystem::path& path);

@@ -183,8 +183,19 @@ RecordFile::SaveOutcome RecordFile::save(const std::filesystem::path& path, cons
             std::string added = fileFormFrom(lines, stored_->records);
             if (breakBeforeLearnt_ && !added.empty())
                 added.insert(0, lineEnd());
+            bool othersWrote = false;
             if (const std::optional<FileIdentity> after =
-                    appendToUnchangedFile(path, stored_->file, added, durable)) {
+                    appendToUnchangedFile(path, stored_->file, added, durable, &othersWrote)) {
+                if (othersWrote) {
+                    // Their bytes and the learnt lines are both there now.
+                    if (!durable)
+                        syncSoon(path);
+                    stored_ =
+                        StoredCopy{path, FileIdentity{}, lines.size(), lines.generation(), false};
+                    loadedRecords_ = lines.size();
+                    breakBeforeLearnt_ = false;
+                    return SaveOutcome::Merged;
+                }
                 breakBeforeLearnt_ = breakBeforeLearnt_ && added.empty();
                 stored_->file = *after;
                 stored_->records = lines.size();

@@ -348,7 +348,8 @@ def case_change_during_and_after_the_load():
     """Another program appends to, cuts, replaces or rewrites in place
     memory.txt while Ilvea reads it (its second read of the file held back by
     strace until the change is made) or after the greeting, on a memory read in
-    one piece and on one read in two halves at once. Replies come only from
+    one piece and on one read in two halves at once; or appends or replaces
+    it while a turn's save writes (the write held back). Replies come only from
     lines of the file as it was read, their change and every learnt line are
     kept, and no byte Ilvea did not read or learn is written."""
     if shutil.which("strace") is None:
@@ -360,6 +361,7 @@ def case_change_during_and_after_the_load():
                 for how in ("append", "cut", "replace", "rewrite in place")]
         if size == "small":  # every read held back: a large one would take minutes
             rows.append(("all through the load", "append"))
+            rows += [("during a save", how) for how in ("append", "replace")]
         for moment, how in rows:
             case = f"{how} {moment} ({size} memory)"
             folder = fresh_folder(stored)
@@ -377,6 +379,11 @@ def case_change_during_and_after_the_load():
                 command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
                            "trace=pread64", "-e",
                            "inject=pread64:delay_enter=200000:when=2+", *command]
+            elif moment == "during a save":
+                # The third turn's save waits 3 s to write its learnt line.
+                command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
+                           "trace=write,pwrite64", "-e",
+                           "inject=write,pwrite64:delay_enter=3000000:when=3", *command]
             # LeakSanitizer cannot run under strace; a sanitizer build's other checks still do.
             traced = {} if command[0] == ILVEA else {
                 "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
@@ -410,6 +417,8 @@ def case_change_during_and_after_the_load():
                 writer.join()
                 kept = stored + appended
                 as_read = answers(kept)
+            elif moment == "during a save":
+                greet(p)
             else:
                 greet(p)
                 kept = change_memory(path, how, stored)
@@ -418,6 +427,10 @@ def case_change_during_and_after_the_load():
             for i in range(6):
                 p.stdin.write(f"what about cats number {i * 7} of the run\n")
                 p.stdin.flush()
+                if moment == "during a save" and i == 2:
+                    time.sleep(1.0)  # within the held write
+                    kept = change_memory(path, how, stored)
+                    as_read = answers(stored) | answers(kept)
                 replies.append(p.stdout.readline().strip())
             errors = end_input(p, 120)
             if p.returncode != 0:
