@@ -349,7 +349,8 @@ def case_change_during_and_after_the_load():
     memory.txt while Ilvea reads it (its second read of the file held back by
     strace until the change is made) or after the greeting, on a memory read in
     one piece and on one read in two halves at once; or appends or replaces
-    it while a turn's save writes (the write held back). Replies come only from
+    it while a turn's save writes (the write held back), or appends while the
+    exit flushes it. Replies come only from
     lines of the file as it was read, their change and every learnt line are
     kept, and no byte Ilvea did not read or learn is written."""
     if shutil.which("strace") is None:
@@ -362,6 +363,7 @@ def case_change_during_and_after_the_load():
         if size == "small":  # every read held back: a large one would take minutes
             rows.append(("all through the load", "append"))
             rows += [("during a save", how) for how in ("append", "replace")]
+            rows.append(("during the exit", "append"))
         for moment, how in rows:
             case = f"{how} {moment} ({size} memory)"
             folder = fresh_folder(stored)
@@ -384,6 +386,11 @@ def case_change_during_and_after_the_load():
                 command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
                            "trace=write,pwrite64", "-e",
                            "inject=write,pwrite64:delay_enter=3000000:when=3", *command]
+            elif moment == "during the exit":
+                # Every flush of memory.txt to disk waits 2 s, the exit's among them.
+                command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
+                           "trace=fdatasync,fsync", "-e",
+                           "inject=fdatasync,fsync:delay_enter=2000000", *command]
             # LeakSanitizer cannot run under strace; a sanitizer build's other checks still do.
             traced = {} if command[0] == ILVEA else {
                 "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
@@ -417,7 +424,7 @@ def case_change_during_and_after_the_load():
                 writer.join()
                 kept = stored + appended
                 as_read = answers(kept)
-            elif moment == "during a save":
+            elif moment in ("during a save", "during the exit"):
                 greet(p)
             else:
                 greet(p)
@@ -432,6 +439,12 @@ def case_change_during_and_after_the_load():
                     kept = change_memory(path, how, stored)
                     as_read = answers(stored) | answers(kept)
                 replies.append(p.stdout.readline().strip())
+            if moment == "during the exit":
+                p.stdin.close()
+                p.stdout.readline()  # the farewell: the final save and its flush follow
+                time.sleep(0.3)
+                kept = change_memory(path, how, stored)
+                as_read = answers(stored)
             errors = end_input(p, 120)
             if p.returncode != 0:
                 fail(case, f"exit code {p.returncode}: {errors.strip()[-300:]!r}")
