@@ -344,6 +344,21 @@ def wait_for_line(path, text, count, timeout=60):
     return False
 
 
+# The system calls strace holds back on memory.txt, so that a change lands at
+# a known moment.
+HELD_BACK = {
+    # The load's second read of the file waits 3 s to begin.
+    "during the load": ("pread64", "delay_enter=3000000:when=2"),
+    # Every read but the first waits a fifth of a second, while another
+    # program keeps appending: each read sees a change.
+    "all through the load": ("pread64", "delay_enter=200000:when=2+"),
+    # The third turn's save waits 3 s to write its learnt line.
+    "during a save": ("write,pwrite64", "delay_enter=3000000:when=3"),
+    # Every flush of memory.txt to disk waits 2 s, the exit's among them.
+    "during the exit": ("fdatasync,fsync", "delay_enter=2000000"),
+}
+
+
 def case_change_during_and_after_the_load():
     """Another program appends to, cuts, replaces or rewrites in place
     memory.txt while Ilvea reads it (its second read of the file held back by
@@ -370,27 +385,10 @@ def case_change_during_and_after_the_load():
             path = os.path.join(folder, "memory.txt")
             trace = os.path.join(folder, "..", os.path.basename(folder) + ".strace")
             command = [ILVEA, "--console", "--mute"]
-            if moment == "during the load":
-                # The load's second read of the file waits 3 s to begin.
+            if moment in HELD_BACK:
+                calls, delay = HELD_BACK[moment]
                 command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
-                           "trace=pread64", "-e",
-                           "inject=pread64:delay_enter=3000000:when=2", *command]
-            elif moment == "all through the load":
-                # Every read of the file but the first waits a fifth of a second,
-                # while another program keeps appending: each read sees a change.
-                command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
-                           "trace=pread64", "-e",
-                           "inject=pread64:delay_enter=200000:when=2+", *command]
-            elif moment == "during a save":
-                # The third turn's save waits 3 s to write its learnt line.
-                command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
-                           "trace=write,pwrite64", "-e",
-                           "inject=write,pwrite64:delay_enter=3000000:when=3", *command]
-            elif moment == "during the exit":
-                # Every flush of memory.txt to disk waits 2 s, the exit's among them.
-                command = ["strace", "-f", "-qq", "-o", trace, "-P", path, "-e",
-                           "trace=fdatasync,fsync", "-e",
-                           "inject=fdatasync,fsync:delay_enter=2000000", *command]
+                           f"trace={calls}", "-e", f"inject={calls}:{delay}", *command]
             # LeakSanitizer cannot run under strace; a sanitizer build's other checks still do.
             traced = {} if command[0] == ILVEA else {
                 "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
