@@ -129,12 +129,14 @@ void reloadFromDataFiles(Conversation& c) {
         std::rethrow_exception(replacementsError);
 }
 
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile) {
+RecordList adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile) {
     // As a reload would do now: the file is the one read, so its lines replace DATA.
-    if (!c.memoryUnread && loadedFile.isStoredIn(dataFile(kMemoryFile), loaded)) {
-        c.DATA = std::move(loaded);
-        c.memoryFile = std::move(loadedFile);
-    }
+    if (c.memoryUnread || !loadedFile.isStoredIn(dataFile(kMemoryFile), loaded))
+        return RecordList();
+    // The move first stops whatever reads DATA's storage on another thread.
+    RecordList before = std::exchange(c.DATA, std::move(loaded));
+    c.memoryFile = std::move(loadedFile);
+    return before;
 }
 
 void releaseSearch(Conversation& c) {

@@ -18,8 +18,10 @@ void loadReplacementPairs(Conversation& c);
 // Takes `loaded`, read from memory.txt (`loadedFile`) on another thread, as DATA
 // when the file still holds exactly those lines: the reload that follows (the
 // first activation, or the one after a save merged another writer's lines)
-// then keeps it instead of reading the file again.
-void adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile);
+// then keeps it instead of reading the file again. Returns the lines DATA held
+// before (none when it was kept), for the caller to let go of where it likes:
+// a large memory takes a while to give back.
+RecordList adoptMemoryReadAside(Conversation& c, RecordList&& loaded, RecordFile&& loadedFile);
 
 // While the memory editor has memory.txt, the search's index over DATA is let
 // go: the editor's text takes its place in memory, and the next activation makes

@@ -11,8 +11,17 @@
 namespace ilvea {
 
 TextBuffer::Region::~Region() {
-    if (base != nullptr)
-        ::munmap(base, bytes);
+    if (base == nullptr)
+        return;
+    // An unmap holds the process's map lock while it frees every page, so a
+    // large one stalls each other thread's page fault and map change for a
+    // tenth of a second. Given back a piece at a time first, the pages go
+    // under the shared lock, and the unmap finds almost nothing left.
+    constexpr std::size_t kPiece = std::size_t{32} << 20;
+    if (bytes > 2 * kPiece)
+        for (std::size_t at = 0; at < bytes; at += kPiece)
+            ::madvise(base + at, std::min(kPiece, bytes - at), MADV_DONTNEED);
+    ::munmap(base, bytes);
 }
 
 std::unique_ptr<TextBuffer::Region> TextBuffer::allocate(std::size_t bytes) {

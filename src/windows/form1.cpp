@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -598,7 +599,12 @@ bool TForm1::readMemoryAside(std::function<void()> then) {
 
 void TForm1::memoryReadAside() {
     memoryReader_.join();
-    adoptMemoryReadAside(conversation, std::move(memoryRead_), std::move(memoryReadFile_));
+    // The lines replaced are given back on the reader's thread: at millions of
+    // lines that takes a tenth of a second.
+    auto replaced = std::make_shared<RecordList>(
+        adoptMemoryReadAside(conversation, std::move(memoryRead_), std::move(memoryReadFile_)));
+    if (!replaced->empty())
+        memoryReader_.start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
     memoryRead_ = RecordList();
     memoryReadFile_ = RecordFile();
     readingMemory_ = false;
