@@ -61,8 +61,8 @@ TurnOutcome Session::turn(std::string_view inputBoxText, TurnHost& host) {
     return runTurn(conversation_, inputBoxText, host);
 }
 
-void Session::save() const {
-    saveMemory(conversation_);
+void Session::save(RecordFile::Durability durability) const {
+    saveMemory(conversation_, durability);
 }
 
 void Session::exit(SessionHost& host, const std::function<void()>& beforeSave) {

@@ -7,6 +7,7 @@
 #include "engine/complete_turn.h"
 #include "engine/conversation.h"
 #include "engine/turn_host.h"
+#include "knowledge/record_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,8 +54,9 @@ public:
     // One Enter turn on the input box text. Throws what the turn throws.
     TurnOutcome turn(std::string_view inputBoxText, TurnHost& host);
 
-    // Saves the conversation's memory as memory.txt. Throws FileError.
-    void save() const;
+    // Saves the conversation's memory as memory.txt; a deferred save leaves the
+    // flush to disk to a few seconds later. Throws FileError.
+    void save(RecordFile::Durability durability = RecordFile::Durability::Flushed) const;
 
     // Exit: shows and speaks the farewell, runs `beforeSave` (the window stops
     // its timers there), then saves. Throws what the save throws; the farewell

@@ -329,7 +329,8 @@ void TForm1::runEnterTurn() {
 }
 
 void TForm1::MenuItem4Click() {
-    saveMemory();
+    // The editor reads what is written; the flush to disk follows aside.
+    saveMemory(RecordFile::Durability::Deferred);
     releaseSearch(conversation);
     Timer2->setEnabled(false);
     Timer4->setEnabled(false);
@@ -408,7 +409,7 @@ void TForm1::Timer3Timer() {
 
 void TForm1::Timer4Timer() {
     BUILDMAINDATA(conversation.DATA);
-    saveMemory();
+    saveMemory(RecordFile::Durability::Deferred);
     reloadIfDue();
     focusMemo2();
 }
@@ -453,11 +454,11 @@ std::uint32_t TForm1::randomBelow(std::uint32_t bound) {
     return session_.randomBelow(bound);
 }
 
-void TForm1::saveMemory() {
+void TForm1::saveMemory(RecordFile::Durability durability) {
     // Before the first activation nothing was read or learnt: memory.txt stays.
     if (!activatedOnce_)
         return;
-    session_.save();
+    session_.save(durability);
 }
 
 bool TForm1::stateHoldsInput() const {
@@ -620,7 +621,7 @@ void TForm1::sideWindowActivating() {
     // Save before the side window's own activation runs (the memory editor reads
     // memory.txt then), so the reload on the way back loses no learnt record.
     if (lastActiveWasMain_)
-        runReportingErrors([this] { saveMemory(); });
+        runReportingErrors([this] { saveMemory(RecordFile::Durability::Deferred); });
     lastActiveWasMain_ = false;
     activationDue_ = true;
 }

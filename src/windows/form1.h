@@ -5,6 +5,7 @@
 
 #include "engine/session.h"
 #include "knowledge/background_thread.h"
+#include "knowledge/record_file.h"
 #include "knowledge/tuning.h"
 #include "windows/timer_source.h"
 
@@ -133,7 +134,7 @@ private:
     void createSideWindows();
     void watchSideWindow(QWidget* window);
     void runEnterTurn();
-    void saveMemory();
+    void saveMemory(RecordFile::Durability durability = RecordFile::Durability::Flushed);
     void focusMemo2();
     // Moves the window as little as needed for all of it to be on its screen.
     void keepOnScreen();
