@@ -135,9 +135,12 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
 TForm1::~TForm1() {
     memoryReader_.join();
     Memo2->removeEventFilter(this);
-    for (QWidget* window : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
-                            static_cast<QWidget*>(Form4.get())})
+    for (QWidget* window : sideWindows())
         window->removeEventFilter(this);
+}
+
+std::array<QWidget*, 3> TForm1::sideWindows() const {
+    return {Form2.get(), Form3.get(), Form4.get()};
 }
 
 void TForm1::buildLayout() {
@@ -257,8 +260,7 @@ void TForm1::createSideWindows() {
     Form2 = std::make_unique<TForm2>();
     Form3 = std::make_unique<TForm3>();
     Form4 = std::make_unique<TForm4>();
-    for (QWidget* window : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
-                            static_cast<QWidget*>(Form4.get())})
+    for (QWidget* window : sideWindows())
         window->installEventFilter(this);
 }
 
@@ -546,8 +548,7 @@ void TForm1::keepOnScreen() {
 void TForm1::focusMemo2() {
     Memo2->setFocus();
     // Taking the focus from one of the side windows makes this window active again.
-    QWidget* active = QApplication::activeWindow();
-    if (active == Form2.get() || active == Form3.get() || active == Form4.get())
+    if (std::ranges::count(sideWindows(), QApplication::activeWindow()) > 0)
         activateWindow();
 }
 
@@ -679,7 +680,7 @@ void TForm1::holdKey(const QKeyEvent& event) {
 }
 
 void TForm1::waitForSearch() {
-    // Asked again every few milliseconds: the index takes a second at most.
+    // Asked again every few milliseconds: the build is already under way.
     QTimer::singleShot(5, this, [this] {
         if (!searchReady(conversation)) {
             waitForSearch();
@@ -716,12 +717,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // What was learnt is saved: the windows go at once, and keeping the index
-    // (a short wait for a build nearly done, then a file of up to gigabytes)
-    // happens out of sight.
+    // What was learnt is saved: the windows go at once, and giving back the
+    // memory of millions of lines happens out of sight.
     hide();
-    for (QWidget* side : {static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form3.get()),
-                          static_cast<QWidget*>(Form4.get())})
+    for (QWidget* side : sideWindows())
         if (side)
             side->hide();
     // A speech under way ends now rather than hold up the end.
@@ -744,8 +743,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MenuItem2 &&
         (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
         runReportingErrors([this] { MainMenu1Change(); });
-    if (event->type() == QEvent::WindowActivate &&
-        (watched == Form2.get() || watched == Form3.get() || watched == Form4.get()))
+    if (event->type() == QEvent::WindowActivate && std::ranges::count(sideWindows(), watched) > 0)
         sideWindowActivating();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include "windows/timer_source.h"
 
 #include <QMainWindow>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -121,6 +122,8 @@ public:
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
+    // Form2, Form3 and Form4, each null before the window is created.
+    std::array<QWidget*, 3> sideWindows() const;
 
 protected:
     bool event(QEvent* event) override;

@@ -223,9 +223,7 @@ private slots:
         Form1Fixture fixture;
         fixture.start();
         TForm1& form = fixture.form();
-        for (QWidget* window :
-             {static_cast<QWidget*>(form.Form2.get()), static_cast<QWidget*>(form.Form3.get()),
-              static_cast<QWidget*>(form.Form4.get())}) {
+        for (QWidget* window : form.sideWindows()) {
             QVERIFY(makeActive(*window));
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
                             Qt::Key_Escape);
