@@ -142,6 +142,11 @@ RecordFile::SaveOutcome RecordFile::mergeWithChangedFile(const std::filesystem::
         if (!durable)
             syncSoon(path);
     }
+    return heldWithOthers(path, lines);
+}
+
+RecordFile::SaveOutcome RecordFile::heldWithOthers(const std::filesystem::path& path,
+                                                   const RecordList& lines) {
     // The lines no longer describe the file and should be read again. Until they
     // are, a later save adds only what is learnt from now on, to whatever the file holds.
     stored_ = StoredCopy{path, FileIdentity{}, lines.size(), lines.generation(), false};
@@ -190,11 +195,7 @@ RecordFile::SaveOutcome RecordFile::save(const std::filesystem::path& path, cons
                     // Their bytes and the learnt lines are both there now.
                     if (!durable)
                         syncSoon(path);
-                    stored_ =
-                        StoredCopy{path, FileIdentity{}, lines.size(), lines.generation(), false};
-                    loadedRecords_ = lines.size();
-                    breakBeforeLearnt_ = false;
-                    return SaveOutcome::Merged;
+                    return heldWithOthers(path, lines);
                 }
                 breakBeforeLearnt_ = breakBeforeLearnt_ && added.empty();
                 stored_->file = *after;

@@ -84,6 +84,8 @@ private:
     SaveOutcome mergeWithChangedFile(const std::filesystem::path& path, const RecordList& lines,
                                      bool durable);
     void writeWhole(const std::filesystem::path& path, const RecordList& lines);
+    // After the file came to hold another writer's bytes beside all of `lines`.
+    SaveOutcome heldWithOthers(const std::filesystem::path& path, const RecordList& lines);
 
     bool byteOrderMark_ = false;
     // Whether the file form ends lines with an LF alone: read from a file that
