@@ -35,11 +35,15 @@ struct Searcher::Impl {
         return ownHashes;
     }
 
+    // Whether an automatic turn walks hashes of `data`, whose build is then
+    // under way or done (started now when it was due).
+    bool hashing(const RecordList& data) {
+        return data.size() >= tuning::kHashedFrom && (build.isOf(data) || build.start(data));
+    }
+
     // The hashes an automatic turn walks; null when it scans.
     QuestionHashes* automaticHashes(const RecordList& data) {
-        if (data.size() < tuning::kHashedFrom)
-            return nullptr;
-        if (!build.isOf(data) && !build.start(data))
+        if (!hashing(data))
             return nullptr;
         // A scan meanwhile would share the processor with the making, and
         // take about as long.
@@ -142,11 +146,8 @@ void Searcher::release() {
 
 bool Searcher::readyForTurn(const RecordList& records) {
     Impl& s = *impl_;
-    if (s.walk != Walk::Automatic || records.size() < tuning::kHashedFrom)
-        return true;
-    if (!s.build.isOf(records) && !s.build.start(records))
-        return true;
-    return s.build.phase() != HashesBuild::Phase::Making;
+    return s.walk != Walk::Automatic || !s.hashing(records) ||
+           s.build.phase() != HashesBuild::Phase::Making;
 }
 
 void Searcher::waitUntilIdle() {
