@@ -26,10 +26,11 @@ import tempfile
 import threading
 import time
 
+from console_cases import environment, fail, failures
+
 ILVEA = os.path.abspath(sys.argv[1])
 SEED = int(os.environ.get("ILVEA_DURABILITY_SEED", time.time_ns() % 1_000_000))
 rng = random.Random(SEED)
-failures = []
 CRLF = "\r\n"
 LF = "\n"
 # CR LF and LF by turns: not a form a save keeps, so the first save rewrites it whole.
@@ -37,17 +38,6 @@ MIXED = "mixed"
 FORM_NAMES = {CRLF: "CR LF", LF: "LF", MIXED: "mixed"}
 LOG_PREFIX = "user input:=  "
 LOG_MIDDLE = "   bots response:= "
-
-
-def fail(case, message):
-    failures.append(f"{case}: {message}")
-    print(f"FAIL {case}: {message}", file=sys.stderr)
-
-
-def environment(**extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(extra)
-    return env
 
 
 def memory_lines(count, salt=""):

@@ -25,22 +25,19 @@ import sys
 import tempfile
 import time
 
+import console_cases
+from console_cases import environment, failures
+
 ILVEA = os.path.abspath(sys.argv[1])
 SEED = int(os.environ.get("ILVEA_DURABILITY_SEED", time.time_ns() % 1_000_000))
 rng = random.Random(SEED)
 ROUNDS = 12
 OLD = "old line one ~ kept\nold line two ~ kept too\n"
 JOURNAL = ".memory.txt.appending"
-failures = []
 
 
 def fail(case, message):
-    failures.append(f"{case}: {message}")
-    print(f"FAIL {case} (seed {SEED}): {message}", file=sys.stderr)
-
-
-def env():
-    return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    console_cases.fail(f"{case} (seed {SEED})", message)
 
 
 work = tempfile.mkdtemp(prefix="ilvea-import-kill.")
@@ -66,7 +63,7 @@ def memory(path):
 
 reference = folder()
 started = time.monotonic()
-full = subprocess.run([ILVEA, "--import", big], cwd=reference, capture_output=True, env=env())
+full = subprocess.run([ILVEA, "--import", big], cwd=reference, capture_output=True, env=environment())
 duration = time.monotonic() - started
 if full.returncode != 0:
     fail("reference", f"exit {full.returncode}: {full.stderr[-300:]!r}")
@@ -79,7 +76,7 @@ def check(case, path, stopped_by):
     if not after_kill.endswith(b"\n") and not os.path.exists(os.path.join(path, JOURNAL)):
         fail(case, "a cut-off last line without the journal that repairs it")
     # The next start takes the folder at once: the lock ended with the process.
-    nxt = subprocess.run([ILVEA, "--import", empty], cwd=path, capture_output=True, env=env(),
+    nxt = subprocess.run([ILVEA, "--import", empty], cwd=path, capture_output=True, env=environment(),
                          timeout=60)
     if nxt.returncode != 0:
         fail(case, f"the next start failed: {nxt.returncode} {nxt.stderr!r}")
@@ -100,7 +97,7 @@ for round_number in range(ROUNDS):
     path = folder()
     sig = signal.SIGTERM if round_number % 4 == 3 else signal.SIGKILL
     child = subprocess.Popen([ILVEA, "--import", big], cwd=path, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env())
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment())
     time.sleep(rng.uniform(0.0, duration * 1.05))
     child.send_signal(sig)
     out, err = child.communicate(timeout=120)

@@ -19,26 +19,16 @@ import subprocess
 import sys
 import tempfile
 
+from console_cases import environment, fail, failures
+
 ILVEA = os.path.abspath(sys.argv[1])
 FIXTURES = os.path.abspath(sys.argv[2])
 FORMATS = ["greetings.csv", "pairs.tsv", "dialogues.txt", "corpus.yml", "bot.aiml", "pairs.jsonl"]
-failures = []
-
-
-def fail(case, message):
-    failures.append(f"{case}: {message}")
-    print(f"FAIL {case}: {message}", file=sys.stderr)
-
-
-def env(**extra):
-    e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    e.update(extra)
-    return e
 
 
 def run(folder, *args, stdin=subprocess.DEVNULL, **extra):
     return subprocess.run([ILVEA, *args], cwd=folder, stdin=stdin, capture_output=True,
-                          text=True, env=env(**extra), timeout=120)
+                          text=True, env=environment(**extra), timeout=120)
 
 
 def fresh(memory="a ~ b\n", with_fixtures=True):
@@ -141,7 +131,7 @@ for case, files, content in [
 # --- the folder's lock: refused while another Ilvea has it ------------------------
 folder = fresh()
 console = subprocess.Popen([ILVEA, "--console", "--mute"], cwd=folder, stdin=subprocess.PIPE,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env())
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment())
 console.stdout.readline()  # the greeting: the lock is held
 before = read(folder)
 for args in (["--import", "greetings.csv"], ["--export", "out.csv"]):
@@ -168,7 +158,7 @@ if result.returncode != 3 or read(folder) != "a ~ b\ngood ~ pair\n":
 # --- a missing memory.txt is seeded first, as a start would -------------------------
 seeded = fresh(memory=None)
 subprocess.run([ILVEA, "--console", "--mute"], cwd=seeded, input="", capture_output=True,
-               text=True, env=env(), timeout=60)
+               text=True, env=environment(), timeout=60)
 folder = fresh(memory=None)
 shutil.copy(os.path.join(seeded, "memory.txt"), os.path.join(folder, "seed.txt"))
 result = run(folder, "--import", "greetings.csv")
@@ -182,7 +172,7 @@ with open(os.path.join(folder, "big.csv"), "w") as f:
         f.write(f"question number {i} about nothing much,answer number {i}\n")
 controller, terminal = pty.openpty()
 bar = subprocess.Popen([ILVEA, "--import", "big.csv"], cwd=folder, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=terminal, env=env())
+                       stdout=subprocess.DEVNULL, stderr=terminal, env=environment())
 os.close(terminal)
 drawn = b""
 while True:
@@ -213,7 +203,7 @@ with open(os.path.join(root, "share", "ilvea", "memory.txt"), "w", newline="") a
 start = fresh(memory=None)
 result = subprocess.run([os.path.join(root, "bin", "ilvea"), "--desktop", "--import", "pairs.tsv"],
                         cwd=start, capture_output=True, text=True, timeout=60,
-                        env=env(XDG_DATA_HOME=os.path.join(root, "data")))
+                        env=environment(XDG_DATA_HOME=os.path.join(root, "data")))
 memory = os.path.join(root, "data", "ilvea", "memory.txt")
 got = open(memory, newline="").read() if os.path.exists(memory) else ""
 if lines_of(got) != ["sample ~ record"] + lines_of(expected("pairs.tsv", "records")):
@@ -225,7 +215,7 @@ if os.path.exists(os.path.join(start, "memory.txt")):
 folder = fresh()
 run(folder, "--import", "greetings.csv")
 chat = subprocess.run([ILVEA, "--console", "--mute"], cwd=folder, input="Tell me about trains\n",
-                      capture_output=True, text=True, env=env(), timeout=60)
+                      capture_output=True, text=True, env=environment(), timeout=60)
 if chat.stdout.splitlines()[1:2] != ["They run on rails."]:
     fail("next session", f"{chat.stdout!r}")
 
@@ -252,7 +242,7 @@ with open(os.path.join(source, "all.csv"), newline="") as f:
     if f.readline() != "question,subject,picture,marker,answer\r\n":
         fail("export csv", "header")
 out = subprocess.run([ILVEA, "--export", "-", "--format", "csv"], cwd=source, capture_output=True,
-                     env=env(), timeout=60)
+                     env=environment(), timeout=60)
 with open(os.path.join(source, "all.csv"), "rb") as f:
     if out.stdout != f.read():
         fail("export to standard output", out.stdout[:200])
