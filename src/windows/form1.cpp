@@ -601,12 +601,12 @@ bool TForm1::readMemoryAside(std::function<void()> then) {
 
 void TForm1::memoryReadAside() {
     memoryReader_.join();
-    // The lines replaced are given back on the reader's thread: at millions of
-    // lines that takes a tenth of a second.
-    auto replaced = std::make_shared<RecordList>(
-        adoptMemoryReadAside(conversation, std::move(memoryRead_), std::move(memoryReadFile_)));
-    if (!replaced->empty())
-        memoryReader_.start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+    // The lines replaced go on the reader's thread: a large memory takes a while
+    // to give back.
+    RecordList replaced =
+        adoptMemoryReadAside(conversation, std::move(memoryRead_), std::move(memoryReadFile_));
+    if (!replaced.empty())
+        memoryReader_.start([lines = std::move(replaced)]() mutable { lines = RecordList(); });
     memoryRead_ = RecordList();
     memoryReadFile_ = RecordFile();
     readingMemory_ = false;
